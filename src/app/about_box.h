@@ -1,0 +1,20 @@
+#pragma once
+// The About box.
+#include <QDialog>
+
+class QLabel;
+class QPushButton;
+
+namespace app {
+
+class TAboutBox : public QDialog {
+    Q_OBJECT
+public:
+    explicit TAboutBox(QWidget* parent = nullptr);
+
+    QLabel* FxLabel1;
+    QLabel* Comments;
+    QPushButton* OKButton;
+};
+
+} // namespace app

@@ -1,0 +1,105 @@
+#include "config.h"
+
+#include "vcl/inifiles.h"
+
+namespace app {
+
+namespace {
+const QString kConfiguration = QStringLiteral("Configuration");
+const QString kHistory = QStringLiteral("FTP_History");
+const QString kCount = QStringLiteral("Count");
+} // namespace
+
+int HistoryCount(const vcl::TStringList& history)
+{
+    // A Count that is not a whole number is read as 0: the history then holds no entries, and the
+    // next write stores "Count" as found with no entries behind it.
+    bool ok = false;
+    const int n = history.Values(kCount).trimmed().toInt(&ok);
+    return ok ? n : 0;
+}
+
+void ReadConfig(TConfig& config, const QString& iniFile)
+{
+    vcl::TIniFile ini(iniFile);
+    config.Name = ini.ReadString(kConfiguration, QStringLiteral("Name"), QString());
+    config.email = ini.ReadString(kConfiguration, QStringLiteral("email"), QString());
+    config.Browser = ini.ReadString(kConfiguration, QStringLiteral("Browser"), QString());
+    config.Ftp = ini.ReadString(kConfiguration, QStringLiteral("ftp"), QString());
+    config.WorkDir = ini.ReadString(kConfiguration, QStringLiteral("WorkDir"), QString());
+    config.RemoteDir = ini.ReadString(kConfiguration, QStringLiteral("RemoteDir"), QString());
+    config.Trail = ini.ReadBool(kConfiguration, QStringLiteral("Trail"), true);
+    config.BackGround = ini.ReadString(kConfiguration, QStringLiteral("BackGround"), QString());
+    config.BGColor = ini.ReadString(kConfiguration, QStringLiteral("BGColor"), QString());
+    config.Alias = ini.ReadString(kConfiguration, QStringLiteral("Alias"), QStringLiteral("Vornalis"));
+    config.SaveOnGenerate = ini.ReadBool(kConfiguration, QStringLiteral("SaveOnGenerate"), false);
+
+    auto history = std::make_unique<vcl::TStringList>();
+    QStringList keys;
+    ini.ReadSection(kHistory, keys);
+    for (const QString& key : keys) {
+        const QString value = ini.ReadString(kHistory, key, QString());
+        if (!value.isEmpty())
+            history->Add(key + QLatin1Char('=') + value);
+    }
+    config.FtpHistory = std::move(history);
+}
+
+void WriteConfig(TConfig& config, const QString& iniFile)
+{
+    if (!config.FtpHistory)
+        config.FtpHistory = std::make_unique<vcl::TStringList>();
+    vcl::TStringList& history = *config.FtpHistory;
+    {
+        vcl::TIniFile ini(iniFile);
+        ini.WriteString(kConfiguration, QStringLiteral("Name"), config.Name);
+        ini.WriteString(kConfiguration, QStringLiteral("Email"), config.email);
+        ini.WriteString(kConfiguration, QStringLiteral("Browser"), config.Browser);
+        ini.WriteString(kConfiguration, QStringLiteral("Ftp"), config.Ftp);
+        ini.WriteString(kConfiguration, QStringLiteral("WorkDir"), config.WorkDir);
+        ini.WriteString(kConfiguration, QStringLiteral("RemoteDir"), config.RemoteDir);
+        ini.WriteString(kConfiguration, QStringLiteral("BackGround"), config.BackGround);
+        ini.WriteString(kConfiguration, QStringLiteral("BGColor"), config.BGColor);
+        ini.WriteString(kConfiguration, QStringLiteral("Alias"), config.Alias);
+        ini.WriteBool(kConfiguration, QStringLiteral("Trail"), config.Trail);
+        ini.WriteBool(kConfiguration, QStringLiteral("SaveOnGenerate"), config.SaveOnGenerate);
+
+        ini.EraseSection(kHistory);
+        if (history.Values(kCount).isEmpty())
+            history.SetValues(kCount, QStringLiteral("0"));
+        ini.WriteString(kHistory, kCount, history.Values(kCount));
+        const int n = HistoryCount(history);
+        for (int i = 1; i <= n; ++i) {
+            const QString file = QStringLiteral("File") + QString::number(i);
+            const QString remote = QStringLiteral("Remote") + QString::number(i);
+            ini.WriteString(kHistory, file, history.Values(file));
+            ini.WriteString(kHistory, remote, history.Values(remote));
+        }
+    }
+    config.FtpHistory.reset();
+    ReadConfig(config, iniFile);
+}
+
+void RemoveFtpHistoryEntry(TConfig& config, const QString& iniFile, const QString& pageFile)
+{
+    if (!config.FtpHistory)
+        config.FtpHistory = std::make_unique<vcl::TStringList>();
+    vcl::TStringList& history = *config.FtpHistory;
+    int n = HistoryCount(history);
+    const QString wanted = pageFile.toLower();
+    bool found = false;
+    for (int i = 1; i <= n && !found; ++i) {
+        const QString file = QStringLiteral("File") + QString::number(i);
+        if (history.Values(file) == wanted) {
+            const QString last = QString::number(n);
+            history.SetValues(file, history.Values(QStringLiteral("File") + last));
+            history.SetValues(QStringLiteral("Remote") + QString::number(i), history.Values(QStringLiteral("Remote") + last));
+            --n;
+            history.SetValues(kCount, QString::number(n));
+            found = true;
+        }
+    }
+    WriteConfig(config, iniFile);
+}
+
+} // namespace app

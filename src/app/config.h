@@ -1,0 +1,38 @@
+#pragma once
+// The program's settings and their ini file: sections "Configuration" and "FTP_History".
+#include "vcl/classes.h"
+
+#include <QString>
+#include <memory>
+
+namespace app {
+
+struct TConfig {
+    QString Name;
+    QString email;
+    QString Browser;
+    QString Ftp;
+    QString WorkDir;
+    QString RemoteDir;
+    bool Trail = true;
+    QString BackGround;
+    QString BGColor;
+    QString Alias = QStringLiteral("Vornalis");
+    bool SaveOnGenerate = false;
+    // "Count", "File<i>" and "Remote<i>" lines of the transfer history, owned by the record.
+    std::unique_ptr<vcl::TStringList> FtpHistory;
+};
+
+// Fills config from the ini file; a missing file, section or key gives the defaults.
+void ReadConfig(TConfig& config, const QString& iniFile);
+// Writes config and its history, drops the history list and reads everything back. A failed
+// write raises "Unable to write to <file>" and leaves the record as it was.
+void WriteConfig(TConfig& config, const QString& iniFile);
+// Drops the first history entry for pageFile (compared in lower case), moving the last entry into
+// its place, and writes the configuration.
+void RemoveFtpHistoryEntry(TConfig& config, const QString& iniFile, const QString& pageFile);
+
+// "Count" of the history as a whole number; one that is not a number counts as no entries.
+int HistoryCount(const vcl::TStringList& history);
+
+} // namespace app

@@ -1,0 +1,240 @@
+#include "app/main_window.h"
+#include "app/splash.h"
+#include "db/database.h"
+#include "db/dataset.h"
+#include "db/query.h"
+#include "db/table.h"
+#include "support/modal.h"
+#include "support/program_folder.h"
+#include "support/scripted.h"
+#include "vcl/application.h"
+#include "vcl/inifiles.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+namespace {
+
+using support::ProgramFolderTest;
+
+// Runs SQL straight on the program folder's database, beside the program's own connection.
+void sql(const QString& database, const char* statement)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(database.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    char* error = nullptr;
+    const int rc = sqlite3_exec(db, statement, nullptr, nullptr, &error);
+    EXPECT_EQ(rc, SQLITE_OK) << (error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(db);
+}
+
+QStringList column(const QString& database, const char* query)
+{
+    QStringList out;
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(database.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, query, -1, &st, nullptr) == SQLITE_OK)
+        while (sqlite3_step(st) == SQLITE_ROW)
+            out << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return out;
+}
+
+// Closes the window as the user would and lets it be freed.
+void closeAndFree(app::TfrmMain* w)
+{
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+class MainWindowTest : public ProgramFolderTest {
+protected:
+    void addPages()
+    {
+        sql(folder.Database(),
+            "INSERT INTO SIDE (Title, Comment, \"File name\", Edit) VALUES "
+            "('Beta', 'second', '/web/b.htm', 1), ('Alpha', 'first', '/web/a.htm', 0)");
+    }
+};
+
+TEST_F(MainWindowTest, FirstStartWritesTheIniFileAndOpensTheCatalogue)
+{
+    addPages();
+    // Started from another folder, the program still uses its own.
+    QTemporaryDir elsewhere;
+    const QString saved = QDir::currentPath();
+    QDir::setCurrent(elsewhere.path());
+    auto* w = new app::TfrmMain();
+    QDir::setCurrent(saved);
+
+    EXPECT_TRUE(support::Scripted().Boxes.isEmpty()) << support::Scripted().Texts().join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(QFile::exists(folder.IniFile()));
+    EXPECT_FALSE(QFile::exists(elsewhere.filePath(QStringLiteral("Vornalis.ini"))));
+    vcl::TIniFile ini(folder.IniFile());
+    QStringList keys;
+    ini.ReadSection(QStringLiteral("Configuration"), keys);
+    EXPECT_EQ(keys, (QStringList{"Name", "Email", "Browser", "Ftp", "WorkDir", "RemoteDir", "BackGround", "BGColor",
+                                 "Alias", "Trail", "SaveOnGenerate"}));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("FTP_History"), QStringLiteral("Count"), QString()), QStringLiteral("0"));
+
+    ASSERT_TRUE(w->qrySide->Active());
+    EXPECT_EQ(w->qrySide->FieldByName(QStringLiteral("Title"))->AsString(), QStringLiteral("Alpha"));
+    EXPECT_EQ(w->tblSide->FieldByName(QStringLiteral("Title"))->AsString(), QStringLiteral("Alpha"));
+    EXPECT_EQ(vcl::Application.HelpFile, folder.File(QStringLiteral("VORNALIS.HLP")));
+
+    w->CaptionPrefix = QStringLiteral("Vornalis - ");
+    w->show();
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Vornalis - Alpha"));
+    closeAndFree(w);
+}
+
+TEST_F(MainWindowTest, AnExistingIniFileIsReadNotRewritten)
+{
+    {
+        QFile f(folder.IniFile());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Configuration]\r\nName=Kari\r\n");
+    }
+    auto* w = new app::TfrmMain();
+    EXPECT_EQ(w->Config.Name, QStringLiteral("Kari"));
+    QStringList keys;
+    vcl::TIniFile(folder.IniFile()).ReadSection(QStringLiteral("Configuration"), keys);
+    EXPECT_EQ(keys, QStringList{QStringLiteral("Name")});
+    closeAndFree(w);
+}
+
+TEST_F(MainWindowTest, MissingDatabaseShowsTheErrorAndTheWindowStillOpens)
+{
+    ASSERT_TRUE(QFile::remove(folder.Database()));
+    auto* w = new app::TfrmMain();
+    ASSERT_EQ(support::Scripted().Boxes.size(), 1);
+    EXPECT_EQ(support::Scripted().Boxes[0].Type, vcl::mtError);
+    EXPECT_TRUE(support::Scripted().Boxes[0].Text.contains(QStringLiteral("link.sqlite")))
+        << support::Scripted().Boxes[0].Text.toStdString();
+    EXPECT_FALSE(w->qrySide->Active());
+    // The ini file was written before the database was opened.
+    EXPECT_TRUE(QFile::exists(folder.IniFile()));
+    w->show();
+    EXPECT_TRUE(w->isVisible());
+    closeAndFree(w);
+    // The program never creates the database.
+    EXPECT_FALSE(QFile::exists(folder.Database()));
+}
+
+TEST_F(MainWindowTest, ClosingStoresAnEditAndDropsAnUnstoredNewPage)
+{
+    addPages();
+    {
+        auto* w = new app::TfrmMain();
+        w->show();
+        w->tblSide->Edit();
+        w->tblSide->FieldByName(QStringLiteral("Title"))->SetAsString(QStringLiteral("Alpha edited"));
+        closeAndFree(w);
+    }
+    EXPECT_EQ(column(folder.Database(), "SELECT Title FROM SIDE ORDER BY Title"),
+              (QStringList{"Alpha edited", "Beta"}));
+    {
+        auto* w = new app::TfrmMain();
+        w->show();
+        w->tblSide->Append();
+        w->tblSide->FieldByName(QStringLiteral("Title"))->SetAsString(QStringLiteral("Never stored"));
+        closeAndFree(w);
+    }
+    EXPECT_EQ(column(folder.Database(), "SELECT Title FROM SIDE ORDER BY Title"),
+              (QStringList{"Alpha edited", "Beta"}));
+    EXPECT_TRUE(support::Scripted().Boxes.isEmpty());
+}
+
+TEST_F(MainWindowTest, PlacementIsSavedOnDestroyAndRestoredOnCreate)
+{
+    auto* w = new app::TfrmMain();
+    w->show();
+    w->setGeometry(30, 40, 600, 450);
+    closeAndFree(w);
+    vcl::TIniFile ini(folder.IniFile());
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("frmMain"), QStringLiteral("PlaceNormPosL"), -999), 30);
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("frmMain"), QStringLiteral("PlaceNormPosR"), -999), 630);
+
+    auto* again = new app::TfrmMain();
+    EXPECT_EQ(again->geometry(), QRect(30, 40, 600, 450));
+    closeAndFree(again);
+}
+
+TEST_F(MainWindowTest, HelpAndAbout)
+{
+    auto* w = new app::TfrmMain();
+    w->show();
+    w->findChild<QAction*>(QStringLiteral("Help2"))->trigger();
+    QTextBrowser* help = vcl::Application.HelpWindow();
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(help->isVisible());
+    EXPECT_TRUE(help->toPlainText().contains(QStringLiteral("The main window")));
+
+    QString caption;
+    support::WhenModal about([&](QWidget* box) {
+        caption = box->windowTitle();
+        box->findChild<QAbstractButton*>(QStringLiteral("OKButton"))->click();
+    });
+    w->findChild<QAction*>(QStringLiteral("About1"))->trigger();
+    EXPECT_TRUE(about.Ran());
+    EXPECT_EQ(caption, QStringLiteral("About"));
+    EXPECT_TRUE(support::Scripted().Boxes.isEmpty());
+    help->close();
+    closeAndFree(w);
+}
+
+TEST_F(MainWindowTest, MainMenuInOrder)
+{
+    auto* w = new app::TfrmMain();
+    QStringList layout;
+    for (QAction* top : w->menuBar()->actions()) {
+        QStringList items;
+        for (QAction* a : top->menu()->actions())
+            items << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        layout << top->text() + QLatin1Char(':') + items.join(QLatin1Char(','));
+    }
+    EXPECT_EQ(layout, (QStringList{
+                          "&File:&Generate...,&Preview,&Ftp...,&Change type,-,&Save,-,&Preferences...,-,E&xit",
+                          "&Edit:&Undo,-,Cu&t,&Copy,&Paste,-,&Find...,-,&Insert record,&Delete record",
+                          "&Tools:VN &Edit,&Quick Links,&Url Manager",
+                          "&Help:&Contents,-,&About",
+                      }));
+    closeAndFree(w);
+}
+
+TEST(SplashTest, ColourCountChoosesPictureOrBlotter)
+{
+    struct Case {
+        int colours;
+        bool picture;
+    };
+    for (const Case k : {Case{16777216, true}, Case{256, true}, Case{101, true}, Case{100, false}, Case{16, false},
+                         Case{-1, false}, Case{65536, false} /* 0x10000 is 0 as a 16-bit number */}) {
+        SCOPED_TRACE(k.colours);
+        app::TfrmSplash splash;
+        splash.Image1->show();
+        splash.zubSmoothBlotter1->hide();
+        splash.FxLabel1->hide();
+        splash.FormCreate(k.colours);
+        EXPECT_EQ(splash.Image1->isVisibleTo(&splash), k.picture);
+        EXPECT_EQ(splash.zubSmoothBlotter1->isVisibleTo(&splash), !k.picture);
+        EXPECT_EQ(splash.FxLabel1->isVisibleTo(splash.zubSmoothBlotter1), !k.picture);
+    }
+}
+
+} // namespace
