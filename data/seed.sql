@@ -81,6 +81,6 @@ INSERT INTO "HTML" ("ID", "KatID", "Name", "Html", "Type") VALUES
   (55, 12, 'Line break', '<br>', 1),
   (56, 12, 'Paragraph break', '<p>&nbsp;</p>', 1),
   (57, 14, 'Date', '<<Date>>', 1),
-  (58, 14, 'Category links', '<<CatID=1>>', 1),
-  (59, 14, 'Index', '<<Index=3>>', 1),
-  (60, 14, 'Single link', '<<UrlID=1>>', 1);
+  (58, 14, 'Category links', '<<CatID=1, h2, ul, Unsorted>>', 1),
+  (59, 14, 'Index', '<<Index, 3>>', 1),
+  (60, 14, 'Single link', '<<UrlID=1, Link text>>', 1);

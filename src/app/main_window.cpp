@@ -16,6 +16,7 @@
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QFrame>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QStyle>
 #include <QToolButton>
@@ -69,6 +70,8 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
     CreateMenu();
     CreateToolBar();
     CreateDataSets();
+    CreateCatalogue();
+    CreatePageTools();
 
     Placement = new components::TPlacement(this);
     Placement->Section = QStringLiteral("frmMain");
@@ -132,11 +135,6 @@ void TfrmMain::CreateMenu()
     vcl::Connect(Exit1, &QAction::triggered, this, [this] { Exit1Click(); });
     vcl::Connect(Help2, &QAction::triggered, this, [this] { Help2Click(); });
     vcl::Connect(About1, &QAction::triggered, this, [this] { About1Click(); });
-
-    // Commands of tools not yet in the program stay off, so nothing looks present that is not.
-    for (QAction* a : {Generate1, Preview1, Ftp1, Change1, Save1, Preferences1, Undo1, Cut1, Copy1, Paste1, Find1,
-                       Insertrecord1, Deleterecord1, VNEdit1, QuickLinks1, UrlManager1})
-        a->setEnabled(false);
 }
 
 QToolButton* TfrmMain::SpeedButton(const char* name, const QString& hint, int left, int style)
@@ -171,8 +169,6 @@ void TfrmMain::CreateToolBar()
     sbNetscape->hide();
     sbIexplore->hide();
     sbMosaic->hide();
-    for (QToolButton* b : {sbSearch, sbTmplt, sbData, sbUrl, sbExport, sbPreview, sbFtp, sbNetscape, sbIexplore, sbMosaic})
-        b->setEnabled(false);
     vcl::Connect(sbAbout, &QToolButton::clicked, this, [this] { Help2Click(); });
 }
 
@@ -218,6 +214,7 @@ void TfrmMain::FormCreate()
     vcl::Application.HelpFile = vcl::Application.ExeDir() + QStringLiteral("VORNALIS.HLP");
     qrySide->Open();
     tblSide->Open();
+    eFltr->setEnabled(true);
     QApplication::clipboard()->clear();
     Placement->IniFileName = IniFileName();
     Placement->RestorePlacement();
@@ -248,16 +245,6 @@ bool TfrmMain::FormClose()
 void TfrmMain::FormDestroy()
 {
     Placement->SavePlacement();
-}
-
-void TfrmMain::dsSideDataChange(db::TField*)
-{
-    if (dsTSide->State() != db::dsBrowse)
-        return;
-    QString title;
-    if (qrySide->Active() && !qrySide->IsEmpty())
-        title = qrySide->FieldByName(QStringLiteral("Title"))->AsString();
-    setWindowTitle(CaptionPrefix + title);
 }
 
 void TfrmMain::ReadConfig() { app::ReadConfig(Config, IniFileName()); }

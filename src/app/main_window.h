@@ -1,16 +1,31 @@
 #pragma once
 // The main window: the page catalogue and the tools opened from it.
 #include "app/config.h"
+#include "vcl/dialogs.h"
 
 #include <QMainWindow>
 #include <QString>
 
+#include <cstdint>
+
 class QAction;
+class QCheckBox;
+class QFile;
 class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
 class QMenu;
+class QRadioButton;
 class QToolButton;
 
 namespace components { class TPlacement; }
+namespace dbctrls {
+class TDBEdit;
+class TDBGrid;
+class TDBNavigator;
+} // namespace dbctrls
+namespace vcl { class TFindDialog; }
 namespace db {
 class TDatabase;
 class TDataSource;
@@ -46,7 +61,58 @@ public:
     void Exit1Click();
     void Help2Click();
     void About1Click();
+
+    // The page catalogue (catalogue.cpp).
+    // Runs the list again from the sort and filter controls; its first row is then current.
+    void SrtFltr();
+    // Runs the list again and stays on the same page.
+    void RefreshSide();
+    // Makes the list row of this page current, else the first row.
+    void FindSideID(int16_t Id);
+    // Opens File on Name for writing (output_file.cpp); on failure asks for another file. Name
+    // comes back unchanged (opened as given), changed (opened on the file chosen, at most 79
+    // characters) or empty (nothing opened: skip the page).
+    void OpenOutputFile(QFile& File, QString& Name);
+
+    // The page table's events.
+    void tblSideBeforeClose();
+    void tblSideBeforeInsert(); // also before an edit
+    void tblSideNewRecord();
+    void tblSideAfterInsert();
+    void tblSideAfterPost();
+    void tblSideAfterCancel();
+    void tblSideBeforeDelete();
+    void tblSideAfterDelete();
+    // The catalogue's controls.
+    void rbTitleClick();
+    void rbCmntClick();
+    void cbEnblClick();
+    void eFltrChange();
+    void sbSearchClick();
+    void fndSideFind();
+    void sbFileBoxClick();
+    void DBGrid1Enter();
+    void FormResize();
+    // The Edit menu.
+    void Edit1Click();
+    void Undo1Click();
+    void Cut1Click();
+    void Copy1Click();
+    void Paste1Click();
+    void Insertrecord1Click();
+    void Deleterecord1Click();
+
+    // Page kinds and the tools they enable (page_tools.cpp).
+    void CreatePageTools();
     void dsSideDataChange(db::TField* field);
+    void sbTmpltClick();
+    void sbDataClick();
+    void sbUrlClick();
+    void sbExportClick();
+    void Preferences1Click();
+    void Change1Click();
+    void rmData();
+    void rmTmplt();
 
     // Database connection and the catalogue's datasets.
     db::TDatabase* dbLink = nullptr;
@@ -54,6 +120,10 @@ public:
     db::TDataSource* dsSide = nullptr;
     db::TTable* tblSide = nullptr;
     db::TDataSource* dsTSide = nullptr;
+    // Page content: a free page's text, a Quick Links page's template and its categories.
+    db::TTable* tblData = nullptr;
+    db::TTable* tblTmplt = nullptr;
+    db::TQuery* qryC2T = nullptr;
 
     components::TPlacement* Placement = nullptr;
 
@@ -61,6 +131,8 @@ public:
     QFrame* Panel1 = nullptr;
     QFrame* Panel5 = nullptr;
     QFrame* Panel2 = nullptr;
+    dbctrls::TDBNavigator* DBNavigator = nullptr;
+    dbctrls::TDBNavigator* dbnTSide = nullptr;
     QToolButton* sbSearch = nullptr;
     QToolButton* sbTmplt = nullptr;
     QToolButton* sbData = nullptr;
@@ -72,6 +144,27 @@ public:
     QToolButton* sbIexplore = nullptr;
     QToolButton* sbMosaic = nullptr;
     QToolButton* sbAbout = nullptr;
+
+    // The edit panel and the list.
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label3 = nullptr;
+    dbctrls::TDBEdit* dbeTitle = nullptr;
+    dbctrls::TDBEdit* dbeMrknd = nullptr;
+    dbctrls::TDBEdit* dbeFilnavn = nullptr;
+    QToolButton* sbFileBox = nullptr;
+    QGroupBox* GroupBox1 = nullptr;
+    QRadioButton* rbTitle = nullptr;
+    QRadioButton* rbCmnt = nullptr;
+    QGroupBox* GroupBox2 = nullptr;
+    QLineEdit* eFltr = nullptr;
+    QCheckBox* cbEnbl = nullptr;
+    dbctrls::TDBGrid* DBGrid1 = nullptr;
+
+    vcl::TFindDialog* fndSide = nullptr;
+    // Shared by the browse button and OpenOutputFile: the filter and options that the browse
+    // button sets stay for both.
+    vcl::TSaveDialog SaveDialog1{QStringLiteral("SaveDialog1")};
 
     // Main menu.
     QMenu* File1 = nullptr;
@@ -101,11 +194,18 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void CreateMenu();
     void CreateToolBar();
     void CreateDataSets();
+    void CreateCatalogue();
+    // The list fields' settings, after each opening of the list.
+    void SetListFields();
+    void SetListWidths();
+    // The id of the page table's row, as the 16-bit value the list is re-positioned by.
+    int16_t CurrentPageId();
     QToolButton* SpeedButton(const char* name, const QString& hint, int left, int style);
 };
 

@@ -223,8 +223,8 @@ TEST(SplashTest, ColourCountChoosesPictureOrBlotter)
         int colours;
         bool picture;
     };
-    for (const Case k : {Case{16777216, true}, Case{256, true}, Case{101, true}, Case{100, false}, Case{16, false},
-                         Case{-1, false}, Case{65536, false} /* 0x10000 is 0 as a 16-bit number */}) {
+    for (const Case k : {Case{32767, true}, Case{256, true}, Case{101, true}, Case{100, false}, Case{16, false},
+                         Case{-1, false}, Case{65536, false} /* 0x10000 is 0 as a 16-bit number */, Case{16777216, false}}) {
         SCOPED_TRACE(k.colours);
         app::TfrmSplash splash;
         splash.Image1->show();

@@ -1,0 +1,660 @@
+#include "query.h"
+
+#include "database.h"
+#include "datasource.h"
+#include "engine.h"
+#include "vcl/exceptions.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+
+namespace db {
+
+class TQuery::ParamLink : public TDataLink {
+public:
+    explicit ParamLink(TQuery& query) : m_query(query) {}
+    void ActiveChanged() override
+    {
+        if (Active())
+            m_query.rerun();
+    }
+    void RecordChanged(TField* field) override
+    {
+        if (!field)
+            m_query.rerun();
+    }
+    void LayoutChanged() override {}
+
+protected:
+    void DataSourceDestroyed() override { m_query.DataSource.setQuietly(nullptr); }
+
+private:
+    TQuery& m_query;
+};
+
+TQuery::TQuery(QObject* parent)
+    : TDataSet(parent), DataSource([this] { m_link->SetDataSource(DataSource.get()); }, nullptr),
+      m_link(std::make_unique<ParamLink>(*this))
+{
+}
+
+TQuery::~TQuery()
+{
+    Destroying();
+    m_link.reset();
+}
+
+// ---- statement and parameters ----
+
+void TQuery::syncSql()
+{
+    const QString t = text();
+    if (m_parsed && t == m_parsedText)
+        return;
+    TranslatedSql tr = TranslateSql(t);
+    std::vector<std::unique_ptr<TParam>> params;
+    for (const QString& name : tr.Params) {
+        auto p = std::make_unique<TParam>(name);
+        // A parameter of the same name keeps its value across a new text.
+        for (auto& old : m_params)
+            if (!name.isEmpty() && old && old->Name().compare(name, Qt::CaseInsensitive) == 0) {
+                p = std::move(old);
+                break;
+            }
+        params.push_back(std::move(p));
+    }
+    m_params = std::move(params);
+    m_tr = std::move(tr);
+    m_parsedText = t;
+    m_parsed = true;
+    if (m_stmt && !Active() && m_compiledText != t)
+        finalize();
+}
+
+bool TQuery::Prepared() const
+{
+    return m_stmt && m_explicitPrepare && m_compiledText == text();
+}
+
+void TQuery::Prepare()
+{
+    syncSql();
+    if (Prepared())
+        return;
+    CheckInactive();
+    compile();
+    m_explicitPrepare = true;
+}
+
+void TQuery::Unprepare()
+{
+    Close();
+    finalize();
+}
+
+void TQuery::compile()
+{
+    finalize();
+    TDatabase* db = FindDatabase(DatabaseName);
+    m_table = m_tr.SingleTable ? FindTable(m_tr.Table) : nullptr;
+    m_live = RequestLive && m_table;
+    QString sql = m_live ? WithRowIdColumn(m_tr) : m_tr.Text;
+    const QByteArray utf8 = sql.toUtf8();
+    const char* tail = nullptr;
+    sqlite3_stmt* stmt = nullptr;
+    const int rc =
+        sqlite3_prepare_v3(db->Handle(), utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &stmt, &tail);
+    if (rc != SQLITE_OK)
+        engine::RaisePrepare(db->Handle(), rc, m_tr.FirstTable);
+    if (!stmt)
+        throw vcl::EDatabaseError(QStringLiteral("Invalid SQL statement: the text holds no statement"));
+    QString rest = tail ? QString::fromUtf8(tail).trimmed() : QString();
+    while (rest.startsWith(QLatin1Char(';')))
+        rest = rest.mid(1).trimmed();
+    if (!rest.isEmpty()) {
+        sqlite3_finalize(stmt);
+        throw vcl::EDatabaseError(QStringLiteral("Invalid SQL statement: only one statement may be given"));
+    }
+    m_db = db;
+    m_stmt = stmt;
+    m_compiledText = text();
+    m_compiledLive = RequestLive;
+    m_db->Attach(this);
+
+    // Fields: from the table catalogue where a column is a field of a known table, else from
+    // the values themselves.
+    m_firstColumn = m_live ? 1 : 0;
+    const int columns = sqlite3_column_count(stmt);
+    std::vector<FieldDef> defs;
+    std::vector<bool> readOnly;
+    m_origin.clear();
+    m_types.clear();
+    for (int c = m_firstColumn; c < columns; ++c) {
+        QString name = QString::fromUtf8(sqlite3_column_name(stmt, c));
+        const QString base = name;
+        for (int n = 1;; ++n) {
+            const bool taken = std::any_of(defs.begin(), defs.end(), [&](const FieldDef& d) {
+                return d.Name.compare(name, Qt::CaseInsensitive) == 0;
+            });
+            if (!taken)
+                break;
+            name = base + QLatin1Char('_') + QString::number(n);
+        }
+        FieldDef def{name, ftUnknown, 0, false, false};
+        int origin = -1;
+        const char* table = sqlite3_column_table_name(stmt, c);
+        const char* column = sqlite3_column_origin_name(stmt, c);
+        if (table && column) {
+            if (const TableDef* t = FindTable(QString::fromUtf8(table))) {
+                const int f = t->FieldIndex(QString::fromUtf8(column));
+                if (f >= 0) {
+                    def = t->Fields[f];
+                    def.Name = name;
+                    if (m_live && t == m_table)
+                        origin = f;
+                }
+            }
+        }
+        if (origin < 0)
+            def.Required = false;
+        defs.push_back(def);
+        readOnly.push_back(origin < 0);
+        m_origin.push_back(origin);
+        m_types.push_back(def.DataType);
+    }
+    BindFields(defs, readOnly);
+}
+
+void TQuery::finalize()
+{
+    if (m_stmt)
+        sqlite3_finalize(m_stmt);
+    m_stmt = nullptr;
+    m_compiledText.clear();
+    m_explicitPrepare = false;
+    if (m_db && !Active()) {
+        m_db->Detach(this);
+        m_db = nullptr;
+    }
+}
+
+void TQuery::ReleaseResources()
+{
+    finalize();
+    if (m_db)
+        m_db->Detach(this);
+    m_db = nullptr;
+}
+
+TParam* TQuery::FindParam(const QString& name)
+{
+    syncSql();
+    for (auto& p : m_params)
+        if (p->Name().compare(name, Qt::CaseInsensitive) == 0)
+            return p.get();
+    return nullptr;
+}
+
+TParam* TQuery::ParamByName(const QString& name)
+{
+    TParam* p = FindParam(name);
+    if (!p)
+        Error(QStringLiteral("Parameter '%1' not found").arg(name));
+    return p;
+}
+
+std::vector<TParam*> TQuery::Params()
+{
+    syncSql();
+    std::vector<TParam*> out;
+    for (auto& p : m_params)
+        out.push_back(p.get());
+    return out;
+}
+
+int TQuery::ParamCount()
+{
+    syncSql();
+    return int(m_params.size());
+}
+
+void TQuery::bindParams(sqlite3_stmt* stmt)
+{
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    m_boundValues.clear();
+    TDataSet* master = m_link->DataSet();
+    if (master == this)
+        master = nullptr;
+    for (int i = 0; i < int(m_params.size()); ++i) {
+        TParam* p = m_params[i].get();
+        QVariant v;
+        if (p->Bound()) {
+            v = p->Value();
+        } else {
+            TField* f = master && !p->Name().isEmpty() ? master->FindField(p->Name()) : nullptr;
+            if (!f)
+                Error(QStringLiteral("No value for parameter '%1'").arg(p->Name()));
+            if (master->Active() && !master->IsEmpty())
+                v = f->Value();
+        }
+        engine::Bind(stmt, i + 1, v);
+        m_boundValues.push_back(v);
+    }
+}
+
+void TQuery::ExecSQL()
+{
+    CheckInactive();
+    syncSql();
+    const bool temporary = !(m_stmt && m_compiledText == text());
+    if (temporary)
+        compile();
+    try {
+        bindParams(m_stmt);
+        int rc;
+        while ((rc = sqlite3_step(m_stmt)) == SQLITE_ROW) {
+        }
+        if (rc != SQLITE_DONE) {
+            sqlite3* h = sqlite3_db_handle(m_stmt);
+            const int ext = sqlite3_extended_errcode(h);
+            sqlite3_reset(m_stmt);
+            engine::Raise(h, ext, m_tr.FirstTable);
+        }
+        m_rowsAffected = m_tr.Verb == QLatin1String("SELECT") ? 0 : sqlite3_changes(sqlite3_db_handle(m_stmt));
+        sqlite3_reset(m_stmt);
+    } catch (...) {
+        if (temporary)
+            finalize();
+        throw;
+    }
+    if (temporary)
+        finalize();
+}
+
+// ---- the cursor ----
+
+void TQuery::InternalOpen()
+{
+    syncSql();
+    if (!m_stmt || m_compiledText != text() || m_compiledLive != RequestLive) {
+        const bool keep = m_explicitPrepare && m_compiledText == text();
+        compile();
+        m_explicitPrepare = keep;
+    }
+    try {
+        if (sqlite3_column_count(m_stmt) <= m_firstColumn)
+            Error(QStringLiteral("The statement returns no rows; run it with ExecSQL"));
+        start();
+    } catch (...) {
+        if (!m_explicitPrepare)
+            finalize();
+        throw;
+    }
+}
+
+void TQuery::start()
+{
+    bindParams(m_stmt);
+    m_rows.clear();
+    m_seen.clear();
+    m_cur = -1;
+    m_done = false;
+    m_position = 0;
+    m_recordCount = -1;
+    if (fetchOne()) {
+        m_cur = 0;
+        m_position = 1;
+    }
+}
+
+void TQuery::InternalClose()
+{
+    m_rows.clear();
+    m_seen.clear();
+    m_cur = -1;
+    m_done = true;
+    m_position = 0;
+    if (m_stmt)
+        sqlite3_reset(m_stmt); // lets go of the read snapshot
+    // A prepared query keeps its statement for the next run.
+    if (!Prepared())
+        finalize();
+}
+
+bool TQuery::fetchOne()
+{
+    if (m_done || !m_stmt)
+        return false;
+    for (;;) {
+        const int rc = sqlite3_step(m_stmt);
+        if (rc == SQLITE_ROW) {
+            Row r;
+            if (m_live) {
+                r.rowid = sqlite3_column_int64(m_stmt, 0);
+                // Rows written through this query may come round again in a running scan.
+                if (m_seen.contains(r.rowid))
+                    continue;
+                m_seen.insert(r.rowid);
+            }
+            const int n = int(m_types.size());
+            r.values.reserve(n);
+            for (int i = 0; i < n; ++i) {
+                QVariant v = engine::Column(m_stmt, i + m_firstColumn, m_types[i]);
+                if (m_types[i] == ftUnknown && v.isValid()) {
+                    switch (v.typeId()) {
+                    case QMetaType::Int:
+                    case QMetaType::LongLong:
+                        m_types[i] = ftInteger;
+                        break;
+                    case QMetaType::Double:
+                        m_types[i] = ftFloat;
+                        break;
+                    case QMetaType::QByteArray:
+                        m_types[i] = ftMemo;
+                        break;
+                    default:
+                        m_types[i] = ftString;
+                        break;
+                    }
+                    SetFieldType(i, m_types[i], m_types[i] == ftString ? 255 : 0);
+                    v = engine::Column(m_stmt, i + m_firstColumn, m_types[i]);
+                }
+                r.values.push_back(std::move(v));
+            }
+            if (UniDirectional)
+                m_rows.clear();
+            m_rows.push_back(std::move(r));
+            return true;
+        }
+        m_done = true;
+        if (rc == SQLITE_DONE) {
+            sqlite3_reset(m_stmt);
+            return false;
+        }
+        sqlite3* h = sqlite3_db_handle(m_stmt);
+        const int ext = sqlite3_extended_errcode(h);
+        sqlite3_reset(m_stmt);
+        engine::Raise(h, ext, m_tr.FirstTable);
+    }
+}
+
+void TQuery::fetchAll()
+{
+    while (fetchOne()) {
+    }
+}
+
+bool TQuery::fetchTo(int count)
+{
+    while (int(m_rows.size()) < count)
+        if (!fetchOne())
+            return false;
+    return true;
+}
+
+void TQuery::CheckBackwards(bool moved)
+{
+    if (UniDirectional && moved)
+        Error(QStringLiteral("Operation not allowed on a unidirectional dataset"));
+}
+
+void TQuery::InternalFirst()
+{
+    if (UniDirectional)
+        return; // still on the first row, or CheckBackwards refused
+    m_cur = m_rows.empty() ? (fetchOne() ? 0 : -1) : 0;
+}
+
+void TQuery::InternalLast()
+{
+    if (UniDirectional) {
+        while (fetchOne())
+            ++m_position;
+        return;
+    }
+    fetchAll();
+    m_cur = int(m_rows.size()) - 1;
+}
+
+int TQuery::InternalMoveBy(int distance)
+{
+    if (m_cur < 0)
+        return 0;
+    int moved = 0;
+    if (UniDirectional) {
+        while (distance > 0 && fetchOne()) {
+            ++m_position;
+            ++moved;
+            --distance;
+        }
+        return moved;
+    }
+    while (distance > 0) {
+        if (m_cur + 1 >= int(m_rows.size()) && !fetchOne())
+            break;
+        ++m_cur;
+        ++moved;
+        --distance;
+    }
+    if (distance < 0) {
+        const int s = std::min(m_cur, -distance);
+        m_cur -= s;
+        moved -= s;
+    }
+    return moved;
+}
+
+const std::vector<QVariant>* TQuery::CurrentValues() const
+{
+    return m_cur >= 0 && m_cur < int(m_rows.size()) ? &m_rows[m_cur].values : nullptr;
+}
+
+int TQuery::InternalRecordCount()
+{
+    if (m_done && !UniDirectional)
+        return int(m_rows.size());
+    if (m_recordCount >= 0)
+        return m_recordCount;
+    // Counted by SQLite, so a forward-only query need not be walked.
+    QString inner = m_tr.Text.trimmed();
+    while (inner.endsWith(QLatin1Char(';')))
+        inner = inner.left(inner.size() - 1).trimmed();
+    const QString sql = QStringLiteral("SELECT count(*) FROM (") + inner + QStringLiteral("\n)");
+    engine::CachedStatement st(*m_db, sql.toUtf8(), m_tr.FirstTable);
+    for (int i = 0; i < int(m_boundValues.size()); ++i)
+        st.bind(i + 1, m_boundValues[i]);
+    m_recordCount = st.step() ? sqlite3_column_int(st.get(), 0) : 0;
+    return m_recordCount;
+}
+
+int TQuery::InternalRecNo()
+{
+    return UniDirectional ? m_position : m_cur + 1;
+}
+
+void TQuery::InternalSetRecNo(int recNo)
+{
+    if (UniDirectional) {
+        InternalMoveBy(recNo - m_position);
+        return;
+    }
+    if (recNo < 1)
+        recNo = 1;
+    fetchTo(recNo);
+    m_cur = std::min(recNo, int(m_rows.size())) - 1;
+}
+
+int TQuery::findRow(qint64 rowid)
+{
+    for (int i = 0; i < int(m_rows.size()); ++i)
+        if (m_rows[i].rowid == rowid)
+            return i;
+    while (fetchOne())
+        if (m_rows.back().rowid == rowid)
+            return int(m_rows.size()) - 1;
+    return -1;
+}
+
+// A live result marks a row by its row number, so a bookmark finds the same row after the
+// query ran again; other results mark the position.
+qint64 TQuery::InternalBookmark()
+{
+    return m_live ? m_rows[m_cur].rowid : qint64(m_cur);
+}
+
+bool TQuery::InternalGotoBookmark(qint64 value)
+{
+    if (m_live) {
+        const int i = findRow(value);
+        if (i < 0)
+            return false;
+        m_cur = i;
+        return true;
+    }
+    // A position past the end, after rows went away, stands on the last row.
+    fetchTo(int(value) + 1);
+    if (m_rows.empty())
+        return false;
+    m_cur = std::min(int(value), int(m_rows.size()) - 1);
+    return true;
+}
+
+bool TQuery::InternalBookmarkValid(qint64 value)
+{
+    if (m_live)
+        return findRow(value) >= 0;
+    return value >= 0 && fetchTo(int(value) + 1);
+}
+
+QVariant TQuery::InternalValueAt(int recNo, int fieldIndex)
+{
+    if (UniDirectional)
+        return recNo == m_position && m_cur >= 0 ? m_rows[m_cur].values[fieldIndex] : QVariant();
+    if (!fetchTo(recNo))
+        return QVariant();
+    return m_rows[recNo - 1].values[fieldIndex];
+}
+
+void TQuery::InternalRefresh()
+{
+    const int position = m_cur;
+    start();
+    if (UniDirectional || position <= 0)
+        return;
+    fetchTo(position + 1);
+    m_cur = m_rows.empty() ? -1 : std::min(position, int(m_rows.size()) - 1);
+}
+
+// ---- writing a live result ----
+
+void TQuery::InternalPost(bool inserting, std::vector<QVariant>& values, const std::vector<bool>& changed)
+{
+    const QString table = QuoteIdentifier(m_table->Name);
+    if (inserting) {
+        QStringList cols, marks;
+        std::vector<int> fields;
+        for (int i = 0; i < int(m_origin.size()); ++i)
+            if (m_origin[i] >= 0) {
+                cols << QuoteIdentifier(m_table->Fields[m_origin[i]].Name);
+                marks << QStringLiteral("?");
+                fields.push_back(i);
+            }
+        const QString sql = cols.isEmpty()
+                                ? QStringLiteral("INSERT INTO ") + table + QStringLiteral(" DEFAULT VALUES")
+                                : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                      .arg(table, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+        {
+            engine::CachedStatement st(*m_db, sql.toUtf8(), m_tr.FirstTable);
+            int n = 1;
+            for (int i : fields)
+                st.bind(n++, values[i]);
+            st.run();
+        }
+        const qint64 rowid = sqlite3_last_insert_rowid(m_db->Handle());
+        // Read the stored row back: the table may have assigned its key.
+        if (!cols.isEmpty()) {
+            engine::CachedStatement st(*m_db,
+                                       (QStringLiteral("SELECT ") + cols.join(QStringLiteral(", ")) +
+                                        QStringLiteral(" FROM ") + table + QStringLiteral(" WHERE rowid = ?"))
+                                           .toUtf8(),
+                                       m_tr.FirstTable);
+            st.bind(1, rowid);
+            if (st.step())
+                for (int k = 0; k < int(fields.size()); ++k)
+                    values[fields[k]] = engine::Column(st.get(), k, m_table->Fields[m_origin[fields[k]]].DataType);
+        }
+        Row r{rowid, values};
+        m_seen.insert(rowid);
+        if (Appending() || m_cur < 0) {
+            fetchAll();
+            m_rows.push_back(std::move(r));
+            m_cur = int(m_rows.size()) - 1;
+        } else {
+            m_rows.insert(m_rows.begin() + m_cur, std::move(r));
+        }
+        if (m_recordCount >= 0)
+            ++m_recordCount;
+        return;
+    }
+    QStringList sets;
+    std::vector<int> fields;
+    for (int i = 0; i < int(m_origin.size()); ++i)
+        if (m_origin[i] >= 0 && i < int(changed.size()) && changed[i]) {
+            sets << QuoteIdentifier(m_table->Fields[m_origin[i]].Name) + QStringLiteral(" = ?");
+            fields.push_back(i);
+        }
+    if (!sets.isEmpty()) {
+        engine::CachedStatement st(*m_db,
+                                   (QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") +
+                                    sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE rowid = ?"))
+                                       .toUtf8(),
+                                   m_tr.FirstTable);
+        int n = 1;
+        for (int i : fields)
+            st.bind(n++, values[i]);
+        st.bind(n, m_rows[m_cur].rowid);
+        st.run();
+        if (st.changes() == 0)
+            Error(QStringLiteral("Record not found"));
+    }
+    m_rows[m_cur].values = values;
+}
+
+void TQuery::InternalDelete()
+{
+    {
+        engine::CachedStatement st(
+            *m_db,
+            (QStringLiteral("DELETE FROM ") + QuoteIdentifier(m_table->Name) + QStringLiteral(" WHERE rowid = ?"))
+                .toUtf8(),
+            m_tr.FirstTable);
+        st.bind(1, m_rows[m_cur].rowid);
+        st.run();
+    }
+    m_rows.erase(m_rows.begin() + m_cur);
+    if (m_cur >= int(m_rows.size()) && !fetchOne())
+        m_cur = int(m_rows.size()) - 1;
+    if (m_recordCount > 0)
+        --m_recordCount;
+}
+
+// ---- following the parameter source ----
+
+void TQuery::rerun()
+{
+    if (!Active())
+        return;
+    DisableControls();
+    try {
+        Close();
+        Open();
+    } catch (...) {
+        EnableControls();
+        throw;
+    }
+    EnableControls();
+}
+
+} // namespace db

@@ -1,0 +1,144 @@
+#pragma once
+// A query in the program's SQL. Its rows are fetched as they are needed; a live query over one
+// table writes edits, new rows and deletions back to that table.
+#include "dataset.h"
+#include "dialect.h"
+#include "property.h"
+
+#include <QSet>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+struct sqlite3_stmt;
+
+namespace db {
+
+class TParam {
+public:
+    explicit TParam(QString name) : m_name(std::move(name)) {}
+
+    const QString& Name() const { return m_name; }
+    void SetAsInteger(int value) { SetValue(value); }
+    void SetAsString(const QString& value) { SetValue(value); }
+    void SetAsBoolean(bool value) { SetValue(value); }
+    void SetAsFloat(double value) { SetValue(value); }
+    void SetValue(const QVariant& value)
+    {
+        m_value = value;
+        m_bound = true;
+    }
+    void Clear() { SetValue(QVariant()); }
+    QVariant Value() const { return m_value; }
+    int AsInteger() const { return m_value.toInt(); }
+    QString AsString() const { return m_value.toString(); }
+    bool IsNull() const { return !m_value.isValid() || m_value.isNull(); }
+    // Given a value; an unbound parameter is filled from the query's DataSource.
+    bool Bound() const { return m_bound; }
+    void SetBound(bool bound) { m_bound = bound; }
+
+private:
+    QString m_name;
+    QVariant m_value;
+    bool m_bound = false;
+};
+
+class TQuery : public TDataSet {
+public:
+    explicit TQuery(QObject* parent = nullptr);
+    ~TQuery() override;
+
+    QString DatabaseName;
+    // The statement. A new text takes effect at the next Open, Prepare or ExecSQL, and ends an
+    // earlier Prepare.
+    QStringList SQL;
+    // Rows that can be edited, inserted and deleted, for a SELECT over a single table.
+    bool RequestLive = false;
+    // Forward only: no rows are kept; going back raises EDatabaseError.
+    bool UniDirectional = false;
+    // Parameters without a value take the same-named field of this source's current row, and
+    // the query runs again whenever that row changes.
+    TProperty<TDataSource*> DataSource;
+
+    void Prepare();
+    void Unprepare();
+    bool Prepared() const;
+    void ExecSQL(); // a statement without rows: DELETE, UPDATE, INSERT
+    int RowsAffected() const { return m_rowsAffected; }
+
+    TParam* ParamByName(const QString& name); // raises "Parameter 'x' not found"
+    TParam* FindParam(const QString& name);
+    std::vector<TParam*> Params();
+    int ParamCount();
+
+    bool CanModify() const override { return m_live; }
+
+protected:
+    void InternalOpen() override;
+    void InternalClose() override;
+    void InternalFirst() override;
+    void InternalLast() override;
+    int InternalMoveBy(int distance) override;
+    const std::vector<QVariant>* CurrentValues() const override;
+    void InternalPost(bool inserting, std::vector<QVariant>& values, const std::vector<bool>& changed) override;
+    void InternalDelete() override;
+    void InternalRefresh() override;
+    int InternalRecordCount() override;
+    int InternalRecNo() override;
+    void InternalSetRecNo(int recNo) override;
+    qint64 InternalBookmark() override;
+    bool InternalGotoBookmark(qint64 value) override;
+    bool InternalBookmarkValid(qint64 value) override;
+    QVariant InternalValueAt(int recNo, int fieldIndex) override;
+    void CheckBackwards(bool moved) override;
+    void ReleaseResources() override;
+
+private:
+    struct Row {
+        qint64 rowid = 0;
+        std::vector<QVariant> values;
+    };
+    class ParamLink;
+    friend class ParamLink;
+
+    QString text() const { return SQL.join(QLatin1Char('\n')); }
+    void syncSql();
+    void compile();
+    void finalize();
+    void bindParams(sqlite3_stmt* stmt);
+    void start();
+    bool fetchOne();
+    void fetchAll();
+    bool fetchTo(int count); // until count rows are held or the rows end
+    int findRow(qint64 rowid);
+    void rerun();
+
+    TDatabase* m_db = nullptr;
+    sqlite3_stmt* m_stmt = nullptr;
+    QString m_compiledText;
+    bool m_compiledLive = false;
+    bool m_explicitPrepare = false;
+    TranslatedSql m_tr;
+    QString m_parsedText;
+    bool m_parsed = false;
+    std::vector<std::unique_ptr<TParam>> m_params;
+    std::vector<QVariant> m_boundValues;
+
+    bool m_live = false;
+    const TableDef* m_table = nullptr;
+    std::vector<int> m_origin;       // per field: its field in m_table, -1 when it is none
+    std::vector<TFieldType> m_types; // per field, as read
+    int m_firstColumn = 0;           // 1 when column 0 is the row number
+
+    std::vector<Row> m_rows; // fetched so far; forward-only: the current row alone
+    int m_cur = -1;
+    bool m_done = true;  // the statement has no more rows
+    int m_position = 0;  // forward-only: number of the current row
+    QSet<qint64> m_seen; // live: rows already held
+    int m_recordCount = -1;
+    int m_rowsAffected = 0;
+    std::unique_ptr<ParamLink> m_link;
+};
+
+} // namespace db

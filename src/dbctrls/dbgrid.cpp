@@ -1,0 +1,493 @@
+#include "dbgrid.h"
+
+#include "glyphs.h"
+#include "vcl/dialogs.h"
+#include "vcl/guard.h"
+
+#include <QFocusEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace dbctrls {
+
+namespace {
+
+constexpr int kIndicatorWidth = 12;
+constexpr int IndicatorRole = TDBGridModel::IndicatorRole;
+using enum TDBGridModel::TIndicator;
+
+QString displayText(const db::TField* field, const QVariant& v)
+{
+    const bool empty = !v.isValid() || v.isNull();
+    switch (field->DataType()) {
+    case db::ftMemo: return empty || v.toString().isEmpty() ? QStringLiteral("(memo)") : QStringLiteral("(Memo)");
+    case db::ftBoolean: return empty ? QString() : v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    default: return empty ? QString() : v.toString();
+    }
+}
+
+bool isNumeric(const db::TField* field)
+{
+    switch (field->DataType()) {
+    case db::ftSmallint:
+    case db::ftInteger:
+    case db::ftAutoInc:
+    case db::ftFloat: return true;
+    default: return false;
+    }
+}
+
+// The row indicator: the header's bevel with the state glyph of the current row.
+class IndicatorHeader : public QHeaderView {
+public:
+    explicit IndicatorHeader(QWidget* parent) : QHeaderView(Qt::Vertical, parent) {}
+
+    QSize sizeHint() const override { return QSize(kIndicatorWidth, QHeaderView::sizeHint().height()); }
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override
+    {
+        painter->save();
+        QHeaderView::paintSection(painter, rect, logicalIndex);
+        painter->restore();
+        if (!model())
+            return;
+        const int kind = model()->headerData(logicalIndex, Qt::Vertical, IndicatorRole).toInt();
+        if (kind == indNone)
+            return;
+        const Glyph g = kind == indInserting ? Glyph::Inserting : kind == indEditing ? Glyph::Editing : Glyph::Current;
+        const int size = std::max(6, std::min(rect.width(), rect.height()) - 2);
+        const QPixmap pm = GlyphPixmap(g, size, palette().color(QPalette::ButtonText));
+        painter->drawPixmap(rect.x() + (rect.width() - size) / 2, rect.y() + (rect.height() - size) / 2, pm);
+    }
+};
+
+} // namespace
+
+// ---- the model ----
+
+class TDBGridModel::Link : public db::TDataLink {
+public:
+    explicit Link(TDBGridModel& model) : m_model(model) {}
+    void ActiveChanged() override { m_model.activeChanged(); }
+    void DataSetChanged() override { m_model.refresh(); }
+    void DataSetScrolled(int) override { m_model.refresh(); }
+    void RecordChanged(db::TField* field) override { m_model.recordChanged(field); }
+    void EditingChanged() override { m_model.editingChanged(); }
+    void LayoutChanged() override { m_model.layoutChanged(); }
+
+private:
+    TDBGridModel& m_model;
+};
+
+TDBGridModel::TDBGridModel(QObject* parent) : QAbstractTableModel(parent), m_link(std::make_unique<Link>(*this)) {}
+
+TDBGridModel::~TDBGridModel()
+{
+    m_link.reset();
+}
+
+void TDBGridModel::SetDataSource(db::TDataSource* source)
+{
+    m_link->SetDataSource(source);
+    activeChanged();
+}
+
+db::TDataSource* TDBGridModel::DataSource() const { return m_link->DataSource(); }
+
+db::TDataSet* TDBGridModel::DataSet() const { return m_link->DataSet(); }
+
+bool TDBGridModel::Active() const { return m_link->Active() && m_link->DataSet(); }
+
+db::TField* TDBGridModel::ColumnField(int column) const
+{
+    return column >= 0 && column < int(m_columns.size()) ? m_columns[column] : nullptr;
+}
+
+std::vector<db::TField*> TDBGridModel::visibleFields() const
+{
+    std::vector<db::TField*> out;
+    if (!Active())
+        return out;
+    db::TDataSet* ds = DataSet();
+    const int n = ds->FieldCount();
+    for (int i = 0; i < n; ++i)
+        if (db::TField* f = ds->Fields(i); f->Visible())
+            out.push_back(f);
+    return out;
+}
+
+TDBGridModel::Shape TDBGridModel::readShape() const
+{
+    Shape s;
+    if (!Active())
+        return s;
+    db::TDataSet* ds = DataSet();
+    s.changes = ds->ChangeCount();
+    s.rows = ds->RecordCount();
+    if (ds->State() == db::dsInsert) {
+        s.insertRow = std::max(ds->RecNo() - 1, 0);
+        s.rows += 1;
+    }
+    return s;
+}
+
+int TDBGridModel::readCurrentRow() const
+{
+    if (!Active())
+        return -1;
+    db::TDataSet* ds = DataSet();
+    if (ds->State() == db::dsInsert)
+        return m_shape.insertRow;
+    if (ds->IsEmpty())
+        return -1;
+    return std::min(ds->RecNo() - 1, m_shape.rows - 1);
+}
+
+int TDBGridModel::RecNoOfRow(int row) const
+{
+    if (m_shape.insertRow >= 0) {
+        if (row == m_shape.insertRow)
+            return 0;
+        return row > m_shape.insertRow ? row : row + 1;
+    }
+    return row + 1;
+}
+
+void TDBGridModel::setCurrentRow(int row)
+{
+    const int old = m_currentRow;
+    m_currentRow = row;
+    if (old != row) {
+        if (old >= 0 && old < m_shape.rows)
+            emit headerDataChanged(Qt::Vertical, old, old);
+        if (row >= 0 && row < m_shape.rows)
+            emit headerDataChanged(Qt::Vertical, row, row);
+    }
+    if (OnCurrentRowChanged)
+        OnCurrentRowChanged(row);
+}
+
+void TDBGridModel::activeChanged()
+{
+    beginResetModel();
+    m_columns = visibleFields();
+    m_shape = readShape();
+    m_currentRow = readCurrentRow();
+    endResetModel();
+    if (OnLayoutChanged)
+        OnLayoutChanged();
+    if (OnCurrentRowChanged)
+        OnCurrentRowChanged(m_currentRow);
+}
+
+void TDBGridModel::refresh()
+{
+    const Shape s = readShape();
+    if (!(s == m_shape)) {
+        // Other rows, or a row more or less: start afresh (the view asks again only for what it shows).
+        beginResetModel();
+        m_shape = s;
+        m_columns = visibleFields();
+        m_currentRow = readCurrentRow();
+        endResetModel();
+        if (OnLayoutChanged)
+            OnLayoutChanged();
+        if (OnCurrentRowChanged)
+            OnCurrentRowChanged(m_currentRow);
+        return;
+    }
+    // Same rows: values may have changed back (a cancel), so the view repaints what it shows.
+    if (m_shape.rows > 0 && !m_columns.empty())
+        emit dataChanged(index(0, 0), index(m_shape.rows - 1, int(m_columns.size()) - 1));
+    setCurrentRow(readCurrentRow());
+}
+
+void TDBGridModel::recordChanged(db::TField* field)
+{
+    if (m_currentRow < 0 || m_columns.empty())
+        return;
+    int first = 0, last = int(m_columns.size()) - 1;
+    if (field) {
+        auto it = std::find(m_columns.begin(), m_columns.end(), field);
+        if (it == m_columns.end())
+            return;
+        first = last = int(it - m_columns.begin());
+    }
+    emit dataChanged(index(m_currentRow, first), index(m_currentRow, last));
+}
+
+void TDBGridModel::editingChanged()
+{
+    if (m_currentRow >= 0 && m_currentRow < m_shape.rows)
+        emit headerDataChanged(Qt::Vertical, m_currentRow, m_currentRow);
+}
+
+void TDBGridModel::layoutChanged()
+{
+    const std::vector<db::TField*> fields = visibleFields();
+    if (fields != m_columns) {
+        beginResetModel();
+        m_columns = fields;
+        m_shape = readShape();
+        m_currentRow = readCurrentRow();
+        endResetModel();
+        if (OnLayoutChanged)
+            OnLayoutChanged();
+        if (OnCurrentRowChanged)
+            OnCurrentRowChanged(m_currentRow);
+        return;
+    }
+    // Labels or widths only.
+    if (!m_columns.empty())
+        emit headerDataChanged(Qt::Horizontal, 0, int(m_columns.size()) - 1);
+    if (OnLayoutChanged)
+        OnLayoutChanged();
+}
+
+int TDBGridModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() || m_columns.empty() ? 0 : m_shape.rows;
+}
+
+int TDBGridModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_columns.size());
+}
+
+QVariant TDBGridModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_shape.rows || index.column() >= int(m_columns.size()) || !Active())
+        return QVariant();
+    db::TField* field = m_columns[index.column()];
+    if (role == Qt::TextAlignmentRole)
+        return isNumeric(field) ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+    if (role != Qt::DisplayRole && role != Qt::EditRole)
+        return QVariant();
+    const int recNo = RecNoOfRow(index.row());
+    const QVariant v = recNo == 0 ? field->Value() : DataSet()->ValueAt(recNo, field->Index());
+    if (role == Qt::EditRole)
+        return v.isNull() ? QVariant(QString()) : QVariant(v.toString());
+    return displayText(field, v);
+}
+
+QVariant TDBGridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal) {
+        if (role == Qt::DisplayRole && section >= 0 && section < int(m_columns.size()))
+            return m_columns[section]->DisplayLabel();
+        return QVariant();
+    }
+    if (role == IndicatorRole) {
+        if (section != m_currentRow || section < 0 || !Active())
+            return int(indNone);
+        switch (DataSet()->State()) {
+        case db::dsInsert: return int(indInserting);
+        case db::dsEdit: return int(indEditing);
+        default: return int(indCurrent);
+        }
+    }
+    return QVariant(); // the indicator column carries no row numbers
+}
+
+Qt::ItemFlags TDBGridModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    db::TField* field = ColumnField(index.column());
+    if (Editable && field && Active() && DataSet()->CanModify() && !field->ReadOnly() && field->DataType() != db::ftMemo)
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+bool TDBGridModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
+        return false;
+    db::TField* field = ColumnField(index.column());
+    bool written = false;
+    // The delegate calls this from the event loop: a refused value shows its error and the
+    // cell keeps the field's value.
+    vcl::Guard([&] {
+        db::TDataSet* ds = DataSet();
+        const int recNo = RecNoOfRow(index.row());
+        if (recNo > 0 && recNo != ds->RecNo())
+            ds->SetRecNo(recNo);
+        if (!m_link->Edit())
+            return;
+        if (field->AsString() != value.toString())
+            field->SetAsString(value.toString());
+        written = true;
+    });
+    return written;
+}
+
+// ---- the view ----
+
+TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent), m_model(new TDBGridModel(this))
+{
+    setVerticalHeader(new IndicatorHeader(this));
+    setModel(m_model);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setWordWrap(false);
+    setCornerButtonEnabled(false);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setSectionsClickable(false);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+    verticalHeader()->setHighlightSections(false);
+
+    m_model->OnCurrentRowChanged = [this](int row) { followDataSet(row); };
+    m_model->OnLayoutChanged = [this] { applyColumnWidths(); };
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
+        // A width the user gave stays until the program changes the field's display width.
+        if (m_following)
+            return;
+        db::TField* f = m_model->ColumnField(logical);
+        for (ColumnWidth& w : m_widths)
+            if (w.Field == f)
+                w.Pixels = size;
+    });
+    applyOptions();
+}
+
+TDBGrid::~TDBGrid()
+{
+    m_model->OnCurrentRowChanged = nullptr;
+    m_model->OnLayoutChanged = nullptr;
+}
+
+void TDBGrid::SetDataSource(db::TDataSource* source)
+{
+    m_widths.clear();
+    m_model->SetDataSource(source);
+}
+
+void TDBGrid::SetOptions(TDBGridOptions options)
+{
+    m_options = options;
+    applyOptions();
+}
+
+void TDBGrid::SetReadOnly(bool readOnly)
+{
+    m_readOnly = readOnly;
+    applyOptions();
+}
+
+void TDBGrid::applyOptions()
+{
+    horizontalHeader()->setVisible(m_options.testFlag(dgTitles));
+    verticalHeader()->setVisible(m_options.testFlag(dgIndicator));
+    horizontalHeader()->setSectionResizeMode(m_options.testFlag(dgColumnResize) ? QHeaderView::Interactive
+                                                                                 : QHeaderView::Fixed);
+    setShowGrid(m_options.testFlag(dgColLines) || m_options.testFlag(dgRowLines));
+    setSelectionBehavior(m_options.testFlag(dgRowSelect) ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
+    const bool editing = m_options.testFlag(dgEditing) && !m_readOnly;
+    m_model->Editable = editing;
+    setEditTriggers(editing && !m_options.testFlag(dgRowSelect)
+                        ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed
+                        : QAbstractItemView::NoEditTriggers);
+}
+
+int TDBGrid::ColumnWidthFor(int displayWidth, const QString& title) const
+{
+    int w = displayWidth * fontMetrics().horizontalAdvance(QLatin1Char('0')) + 4;
+    if (m_options.testFlag(dgTitles))
+        w = std::max(w, horizontalHeader()->fontMetrics().horizontalAdvance(title) + 8);
+    return w;
+}
+
+void TDBGrid::applyColumnWidths()
+{
+    const bool saved = m_following;
+    m_following = true; // our own resizing is not the user's
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        db::TField* f = m_model->ColumnField(c);
+        const int dw = f->DisplayWidth();
+        auto it = std::find_if(m_widths.begin(), m_widths.end(), [f](const ColumnWidth& w) { return w.Field == f; });
+        if (it == m_widths.end()) {
+            m_widths.push_back({f, -1, 0});
+            it = m_widths.end() - 1;
+        }
+        if (it->DisplayWidth != dw) {
+            it->DisplayWidth = dw;
+            it->Pixels = ColumnWidthFor(dw, f->DisplayLabel());
+        }
+        setColumnWidth(c, it->Pixels);
+    }
+    m_following = saved;
+}
+
+void TDBGrid::followDataSet(int row)
+{
+    const bool saved = m_following;
+    m_following = true;
+    if (row < 0 || m_model->columnCount() == 0) {
+        selectionModel()->clear();
+    } else {
+        const int column = std::max(currentIndex().column(), 0);
+        const QModelIndex idx = m_model->index(row, std::min(column, m_model->columnCount() - 1));
+        selectionModel()->setCurrentIndex(idx, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        scrollTo(idx);
+    }
+    m_following = saved;
+}
+
+void TDBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QTableView::currentChanged(current, previous);
+    if (m_following || !current.isValid() || current.row() == m_model->CurrentRow())
+        return;
+    db::TDataSet* ds = m_model->DataSet();
+    if (!ds)
+        return;
+    const int recNo = m_model->RecNoOfRow(current.row());
+    const bool moved = vcl::Guard([&] {
+        if (recNo > 0)
+            ds->SetRecNo(recNo);
+    });
+    // A move the dataset refused (a pending row that cannot be stored) leaves the grid on the
+    // dataset's row.
+    if (!moved || m_model->CurrentRow() != current.row())
+        followDataSet(m_model->CurrentRow());
+}
+
+void TDBGrid::focusInEvent(QFocusEvent* event)
+{
+    QTableView::focusInEvent(event);
+    if (OnEnter)
+        vcl::Guard([this] { OnEnter(); });
+}
+
+void TDBGrid::keyPressEvent(QKeyEvent* event)
+{
+    db::TDataSet* ds = m_model->DataSet();
+    const bool editing = m_options.testFlag(dgEditing) && !m_readOnly && ds && m_model->Active() && ds->CanModify();
+    if (editing && state() != QAbstractItemView::EditingState) {
+        if (event->key() == Qt::Key_Insert && event->modifiers() == Qt::NoModifier) {
+            vcl::Guard([ds] { ds->Insert(); });
+            return;
+        }
+        if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::ControlModifier) {
+            vcl::Guard([&] {
+                if (!m_options.testFlag(dgConfirmDelete) ||
+                    vcl::MessageDlg(QStringLiteral("Delete record?"), vcl::mtConfirmation, vcl::mbOKCancel) != vcl::mrCancel)
+                    ds->Delete();
+            });
+            return;
+        }
+        if (event->key() == Qt::Key_Escape && (ds->State() == db::dsEdit || ds->State() == db::dsInsert)) {
+            vcl::Guard([ds] { ds->Cancel(); });
+            return;
+        }
+    }
+    QTableView::keyPressEvent(event);
+}
+
+} // namespace dbctrls

@@ -1,0 +1,142 @@
+#pragma once
+// The data grid: a table view over a data source. The model asks the dataset only for the rows
+// the view paints (TDataSet::ValueAt), follows the dataset's current row and moves it when the
+// user picks another row.
+#include "db/datasource.h"
+
+#include <QAbstractTableModel>
+#include <QFlags>
+#include <QTableView>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace dbctrls {
+
+enum TDBGridOption {
+    dgEditing = 0x001,       // cells can be edited
+    dgTitles = 0x002,        // column titles
+    dgIndicator = 0x004,     // the row indicator column
+    dgColumnResize = 0x008,  // the user may resize columns
+    dgColLines = 0x010,
+    dgRowLines = 0x020,
+    dgRowSelect = 0x040,     // whole rows are selected; no cell editing
+    dgConfirmDelete = 0x080, // Ctrl+Delete asks "Delete record?"
+};
+Q_DECLARE_FLAGS(TDBGridOptions, TDBGridOption)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TDBGridOptions)
+
+inline constexpr TDBGridOptions dgDefaultOptions =
+    dgEditing | dgTitles | dgIndicator | dgColumnResize | dgColLines | dgRowLines | dgConfirmDelete;
+
+// The table model of a dataset's visible fields. While the dataset inserts, the new row shows
+// at the row the cursor stood on.
+class TDBGridModel : public QAbstractTableModel {
+public:
+    // What the row indicator shows: headerData(row, Qt::Vertical, IndicatorRole).
+    enum TIndicator { indNone, indCurrent, indEditing, indInserting };
+    static constexpr int IndicatorRole = Qt::UserRole + 1;
+
+    explicit TDBGridModel(QObject* parent = nullptr);
+    ~TDBGridModel() override;
+
+    void SetDataSource(db::TDataSource* source);
+    db::TDataSource* DataSource() const;
+    db::TDataSet* DataSet() const;
+    bool Active() const;
+
+    // Cells may be written (the dataset and the field permitting).
+    bool Editable = true;
+
+    db::TField* ColumnField(int column) const;
+    // The model row of the dataset's current row; -1 when there is none.
+    int CurrentRow() const { return m_currentRow; }
+    // The dataset's row number (1-based) that a model row stands for; 0 for the row being inserted.
+    int RecNoOfRow(int row) const;
+
+    // Told after the current row moved (the row, -1 for none) and after the columns' display
+    // settings changed.
+    std::function<void(int row)> OnCurrentRowChanged;
+    std::function<void()> OnLayoutChanged;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+
+private:
+    class Link;
+    friend class Link;
+
+    struct Shape {
+        quint64 changes = 0;
+        int rows = 0;
+        int insertRow = -1; // the row being inserted, -1 while not inserting
+        bool operator==(const Shape&) const = default;
+    };
+
+    void activeChanged();
+    void refresh();
+    void recordChanged(db::TField* field);
+    void editingChanged();
+    void layoutChanged();
+    std::vector<db::TField*> visibleFields() const;
+    Shape readShape() const;
+    int readCurrentRow() const;
+    void setCurrentRow(int row);
+
+    std::unique_ptr<Link> m_link;
+    std::vector<db::TField*> m_columns;
+    Shape m_shape;
+    int m_currentRow = -1;
+};
+
+class TDBGrid : public QTableView {
+    Q_OBJECT
+public:
+    explicit TDBGrid(QWidget* parent = nullptr);
+    ~TDBGrid() override;
+
+    void SetDataSource(db::TDataSource* source);
+    db::TDataSource* DataSource() const { return m_model->DataSource(); }
+    TDBGridModel* Model() const { return m_model; }
+
+    TDBGridOptions Options() const { return m_options; }
+    void SetOptions(TDBGridOptions options);
+    bool ReadOnly() const { return m_readOnly; }
+    void SetReadOnly(bool readOnly);
+
+    // The width in pixels that a column of this many characters gets.
+    int ColumnWidthFor(int displayWidth, const QString& title) const;
+
+    // The grid receives the keyboard focus.
+    std::function<void()> OnEnter;
+
+protected:
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void followDataSet(int row);
+    void applyColumnWidths();
+    void applyOptions();
+
+    TDBGridModel* m_model;
+    TDBGridOptions m_options = dgDefaultOptions;
+    bool m_readOnly = false;
+    bool m_following = false;
+    // Each field's pixel width and the display width it was computed from, so a width the
+    // user set survives the list being run again.
+    struct ColumnWidth {
+        db::TField* Field;
+        int DisplayWidth;
+        int Pixels;
+    };
+    std::vector<ColumnWidth> m_widths;
+};
+
+} // namespace dbctrls

@@ -1,0 +1,53 @@
+#include "page_output.h"
+
+#include "vcl/exceptions.h"
+#include "vcl/strutils.h"
+
+#include <QFileDevice>
+#include <QLocale>
+
+namespace pages {
+
+void TChunk::Add(const QString& text)
+{
+    if (text.size() <= CountedLength)
+        m_bytes += text.toUtf8();
+    else
+        m_bytes += vcl::cut(text, CountedLength).toUtf8();
+}
+
+void TChunk::WriteTo(QFileDevice& file)
+{
+    m_bytes += "\r\n";
+    WritePageBytes(file, m_bytes);
+    m_bytes.clear();
+}
+
+void WritePageBytes(QFileDevice& file, const QByteArray& bytes)
+{
+    // Browsers take the mark as the page's encoding; the page skeleton declares none.
+    static const QByteArray bom("\xEF\xBB\xBF");
+    if (file.pos() == 0 && !bytes.isEmpty()) {
+        if (file.write(bom) != bom.size())
+            throw vcl::EInOutError(QStringLiteral("I/O error: ") + file.errorString(), int(file.error()));
+    }
+    if (file.write(bytes) != bytes.size())
+        throw vcl::EInOutError(QStringLiteral("I/O error: ") + file.errorString(), int(file.error()));
+}
+
+TPageDate& PageDate()
+{
+    static TPageDate date;
+    return date;
+}
+
+QString ShortDate()
+{
+    const TPageDate& d = PageDate();
+    const QDate today = d.Today ? d.Today() : QDate::currentDate();
+    if (d.Format.isEmpty())
+        return QLocale::system().toString(today, QLocale::ShortFormat);
+    return today.toString(d.Format);
+}
+
+} // namespace pages

@@ -1,0 +1,62 @@
+#pragma once
+// How every generated page is written: output chunks of counted texts, CR LF line ends, one
+// extra line end after each chunk, nothing escaped, UTF-8 after a byte-order mark.
+#include <QByteArray>
+#include <QDate>
+#include <QString>
+
+#include <functional>
+
+class QFileDevice;
+
+namespace pages {
+
+// Composed texts are cut at this many characters; one that is a line carries its CR LF inside them.
+inline constexpr int CountedLength = 255;
+inline const QString CRLF = QStringLiteral("\r\n");
+
+// One output chunk. The buffer grows as texts come, so a category with very many links is still
+// written whole with one write, byte for byte as a fixed buffer large enough would have held it.
+class TChunk {
+public:
+    TChunk() { m_bytes.reserve(60000); }
+
+    // Appends the text cut at 255 characters (a cut text loses its end, line end included).
+    void Add(const QString& text);
+    // Appends text + CR LF as one counted text.
+    void AddLine(const QString& text) { Add(text + CRLF); }
+    // Appends text whole: an ordinary line of a free page, which is not a composed text.
+    void AddText(const QString& text) { m_bytes += text.toUtf8(); }
+
+    bool IsEmpty() const { return m_bytes.isEmpty(); }
+    qsizetype Size() const { return m_bytes.size(); }
+    // Drops what was appended after a size taken earlier.
+    void Truncate(qsizetype size) { m_bytes.truncate(size); }
+    void Clear() { m_bytes.clear(); }
+    const QByteArray& Bytes() const { return m_bytes; }
+
+    // Writes the chunk and one more CR LF, then empties it. A page file's first write puts the
+    // byte-order mark in front. Raises EInOutError when the file refuses the bytes.
+    void WriteTo(QFileDevice& file);
+
+private:
+    QByteArray m_bytes;
+};
+
+// Writes bytes to a page file, the byte-order mark first when the file is still empty; raises
+// EInOutError on a failed write.
+void WritePageBytes(QFileDevice& file, const QByteArray& bytes);
+
+// Where the date of generation comes from. Today gives the day (the clock's by default); Format
+// is a QDate format. The program leaves Format empty, which means the system locale's short date
+// format, as the user has set it for the desktop; tests fix both.
+struct TPageDate {
+    std::function<QDate()> Today;
+    QString Format;
+};
+TPageDate& PageDate();
+
+// Today's date in the short date format, whole.
+QString ShortDate();
+
+} // namespace pages

@@ -1,0 +1,391 @@
+#include "page_writer.h"
+
+#include "app/config.h"
+#include "app/main_window.h"
+#include "db/field.h"
+#include "db/query.h"
+#include "db/table.h"
+#include "vcl/application.h"
+#include "vcl/strutils.h"
+
+#include <QFileDevice>
+
+namespace pages {
+
+namespace {
+
+const QString BackToIndex = QStringLiteral("<a href=\"#Index\"><i>Index</i></a><br>");
+
+// Closes the datasets on every way out.
+class Closer {
+public:
+    Closer(std::initializer_list<db::TDataSet*> dataSets) : m_dataSets(dataSets) {}
+    ~Closer()
+    {
+        for (db::TDataSet* d : m_dataSets) {
+            try {
+                d->Close();
+            } catch (...) {
+                // Closing a read-only query does not fail; nothing may leave a destructor.
+            }
+        }
+    }
+
+private:
+    std::vector<db::TDataSet*> m_dataSets;
+};
+
+QString str(db::TDataSet* d, const char* field)
+{
+    return d->FieldByName(QLatin1String(field))->AsString();
+}
+
+// The list tag of the template's ListeInd and ListeType: menu, ul, ol, or none.
+QString listTagOf(db::TQuery& tmpl)
+{
+    if (!tmpl.FieldByName(QStringLiteral("ListeInd"))->AsBoolean())
+        return {};
+    switch (tmpl.FieldByName(QStringLiteral("ListeType"))->AsInteger()) {
+    case 1: return QStringLiteral("menu");
+    case 2: return QStringLiteral("ul");
+    case 3: return QStringLiteral("ol");
+    default: return {};
+    }
+}
+
+// The skeleton splits at its first empty line into head lines and tail lines.
+qsizetype headEnd(const QStringList& skeleton)
+{
+    const qsizetype i = skeleton.indexOf(QString());
+    return i < 0 ? skeleton.size() : i;
+}
+
+db::TQuery* makeQuery(QObject* owner, const char* name, const QStringList& sql)
+{
+    auto* q = new db::TQuery(owner);
+    q->setObjectName(QLatin1String(name));
+    q->DatabaseName = QStringLiteral("Link");
+    q->SQL = sql;
+    return q;
+}
+
+db::TTable* makeTable(QObject* owner, const char* name, const char* table, const char* key)
+{
+    auto* t = new db::TTable(owner);
+    t->setObjectName(QLatin1String(name));
+    t->DatabaseName = QStringLiteral("Link");
+    t->TableName = QLatin1String(table);
+    t->IndexFieldNames = QLatin1String(key);
+    return t;
+}
+
+} // namespace
+
+void WritePageSkeleton(const QString& title, QStringList& lines, const app::TConfig& config)
+{
+    QString body = QStringLiteral("<body");
+    if (!config.BackGround.isEmpty())
+        body += QStringLiteral(" BackGround=\"") + config.BackGround + u'"';
+    if (!config.BGColor.isEmpty())
+        body += QStringLiteral(" BGColor=\"") + config.BGColor + u'"';
+    body += u'>';
+    lines << QStringLiteral("<!doctype html public \"-//ietf//dtd html 3.0//en\" \"html.dtd\">")
+          << QStringLiteral("<html>") << QStringLiteral("<head>")
+          << vcl::cut(QStringLiteral("<title>") + title + QStringLiteral("</title>"), CountedLength)
+          << QStringLiteral("</head>") << vcl::cut(body, CountedLength) << QString() << QStringLiteral("</body>")
+          << QStringLiteral("</html>");
+}
+
+void WritePageSkeleton(const QString& title, QStringList& lines)
+{
+    static const app::TConfig none;
+    WritePageSkeleton(title, lines, app::frmMain ? app::frmMain->Config : none);
+}
+
+void WriteIndexTable(TChunk& chunk, uint8_t columns, const QStringList& titles)
+{
+    if (columns == 0)
+        return;
+    QStringList table;
+    table << QStringLiteral("<a name=\"Index\"</a><h3><i>Index</i></h3>") << QStringLiteral("<table cellpadding=20>")
+          << QStringLiteral("<tr>");
+    const qsizetype n = titles.size();
+    qsizetype next = 0;
+    for (int k = 0; k < columns; ++k) {
+        table << QStringLiteral("<td valign=top>");
+        const qsizetype take = n / columns + (k < n % columns ? 1 : 0);
+        for (qsizetype i = 0; i < take; ++i, ++next) {
+            const QString& t = titles[next];
+            table << vcl::cut(QStringLiteral("<a href=\"#") + t + QStringLiteral("\">") + t + QStringLiteral("</a><br>"),
+                              CountedLength);
+        }
+        table << QStringLiteral("</td>");
+    }
+    table << QStringLiteral("</tr>") << QStringLiteral("</table>");
+    for (const QString& line : table)
+        chunk.AddLine(line);
+}
+
+TPageWriter::TPageWriter(QObject* owner, const app::TConfig& config) : m_config(config)
+{
+    tblUrl = makeTable(owner, "tblUrl", "URL.DB", "ID");
+    tblSide = makeTable(owner, "tblSide", "SIDE.DB", "Id");
+    tblData = makeTable(owner, "tblData", "DATA.DB", "ID");
+    qryUrl = makeQuery(owner, "qryUrl",
+                       {QStringLiteral("SELECT D.ID, D.Url, D.Navn, D1.KatID, D2.Kategori"),
+                        QStringLiteral("FROM \"URL.DB\" D, \"GRUPPE.DB\" D1, \"KATEGORI.DB\" D2"),
+                        QStringLiteral("WHERE (D1.ID = D.ID)"),
+                        QStringLiteral("AND (D1.KatID = :Kat) AND (D2.KatID=D1.KatID)"),
+                        QStringLiteral("ORDER BY D.Navn,D.ID, D.Url, D1.KatID, D2.Kategori")});
+    qryUrl->UniDirectional = true;
+    qryKat = makeQuery(owner, "qryKat",
+                       {QStringLiteral("SELECT DISTINCT D.TmpltID, D.CatID, D1.KatID, D1.Kategori"),
+                        QStringLiteral("FROM \"CAT2TMPT.DB\" D, \"KATEGORI.DB\" D1"), QStringLiteral("WHERE"),
+                        QStringLiteral("(D.TmpltID=:ID) AND (D1.KatID = D.CatID)"),
+                        QStringLiteral("ORDER BY D1.Kategori,D.TmpltID, D.CatID, D1.KatID")});
+    qryTmpl = makeQuery(
+        owner, "qryTmpl",
+        {QStringLiteral("SELECT DISTINCT D.ID, D.\"Index\", D.ListeType, D.Head, D.Skille, D.Mail, D.Heading, "
+                        "D.ListeInd, D1.Html, D2.Title"),
+         QStringLiteral("FROM \"TEMPLATE.DB\" D, \"HTML.DB\" D1, \"SIDE.DB\" D2"), QStringLiteral("WHERE"),
+         QStringLiteral("(D.ID=:ID) AND (D1.ID = D.Skille) AND (D2.Id = D.ID)"),
+         QStringLiteral("ORDER BY D.ID, D.\"Index\", D.ListeType, D.Head, D.Skille, D.Mail, D.Heading, D.ListeInd, "
+                        "D1.Html, D2.Title")});
+}
+
+void TPageWriter::PrepareQueries()
+{
+    qryUrl->Prepare();
+    qryTmpl->Prepare();
+    qryKat->Prepare();
+}
+
+void TPageWriter::UnprepareQueries()
+{
+    qryUrl->Unprepare();
+    qryTmpl->Unprepare();
+    qryKat->Unprepare();
+}
+
+bool TPageWriter::OpenTemplate(int32_t pageId)
+{
+    try {
+        qryTmpl->Close();
+        qryTmpl->ParamByName(QStringLiteral("ID"))->SetAsInteger(pageId);
+        qryTmpl->Open();
+        if (qryTmpl->IsEmpty()) {
+            qryTmpl->Close();
+            return false;
+        }
+        qryKat->Close();
+        qryKat->ParamByName(QStringLiteral("ID"))->SetAsInteger(qryTmpl->FieldByName(QStringLiteral("ID"))->AsInteger());
+        qryKat->Open();
+        if (qryKat->IsEmpty()) {
+            qryTmpl->Close();
+            qryKat->Close();
+            return false;
+        }
+        return true;
+    } catch (...) {
+        Closer closeBoth{qryTmpl, qryKat};
+        throw;
+    }
+}
+
+int TPageWriter::CountCategoryUrls(db::TQuery& query, int32_t catId)
+{
+    query.Close();
+    query.Params().at(0)->SetAsInteger(catId);
+    query.Open();
+    Closer close{&query};
+    return query.RecordCount();
+}
+
+int TPageWriter::WriteCategoryLinks(TChunk& chunk, int32_t catId, const QString& headTag, const QString& listTag)
+{
+    qryUrl->Close();
+    qryUrl->ParamByName(QStringLiteral("Kat"))->SetAsInteger(catId);
+    qryUrl->Open();
+    Closer close{qryUrl};
+    // The rows are counted while they are written: the query runs forward only, and a category
+    // without rows shows at once as an empty result.
+    if (qryUrl->Eof())
+        return 0;
+    db::TField* url = qryUrl->FieldByName(QStringLiteral("Url"));
+    db::TField* navn = qryUrl->FieldByName(QStringLiteral("Navn"));
+    if (!headTag.isEmpty())
+        chunk.AddLine(u'<' + headTag + u'>' + str(qryUrl, "Kategori") + QStringLiteral("</") + headTag + u'>');
+    int count = 0;
+    if (!listTag.isEmpty()) {
+        chunk.AddLine(u'<' + listTag + u'>');
+        for (; !qryUrl->Eof(); qryUrl->Next(), ++count)
+            chunk.AddLine(QStringLiteral("<li><a href=\"") + url->AsString() + QStringLiteral("\">") + navn->AsString() +
+                          QStringLiteral("</a>"));
+        chunk.AddLine(QStringLiteral("</") + listTag + u'>');
+    } else {
+        for (; !qryUrl->Eof(); qryUrl->Next(), ++count)
+            chunk.AddLine(QStringLiteral("<a href=\"") + url->AsString() + QStringLiteral("\">") + navn->AsString() +
+                          QStringLiteral("</a><br>"));
+    }
+    return count;
+}
+
+QString TPageWriter::footerText(bool mail) const
+{
+    QString footer = QStringLiteral("<p><address>") + CRLF + QStringLiteral("Last updated ") + ShortDate();
+    if (mail)
+        footer += QStringLiteral(" by <a href=\"mailto:") + m_config.email + QStringLiteral("\">") + m_config.email +
+                 QStringLiteral("</a>") + CRLF;
+    footer += QStringLiteral("</address>");
+    return footer;
+}
+
+void TPageWriter::GenerateQuickLinksPage(int32_t pageId, QFileDevice& file)
+{
+    if (!OpenTemplate(pageId))
+        return;
+    Closer closeTemplate{qryTmpl, qryKat};
+
+    QStringList skeleton;
+    WritePageSkeleton(str(qryTmpl, "Title"), skeleton, m_config);
+    const qsizetype split = headEnd(skeleton);
+    TChunk chunk;
+
+    for (qsizetype i = 0; i < split; ++i)
+        chunk.AddLine(skeleton[i]);
+    chunk.AddLine(QStringLiteral("<h1>") + str(qryTmpl, "Heading") + QStringLiteral("</h1>"));
+    vcl::Application.ProcessMessages();
+
+    const int index = qryTmpl->FieldByName(QStringLiteral("Index"))->AsInteger();
+    db::TField* catId = qryKat->FieldByName(QStringLiteral("CatID"));
+    db::TField* kategori = qryKat->FieldByName(QStringLiteral("Kategori"));
+    if (index != 0) {
+        QStringList titles;
+        for (qryKat->First(); !qryKat->Eof(); qryKat->Next())
+            if (CountCategoryUrls(*qryUrl, catId->AsInteger()) > 0)
+                titles << kategori->AsString();
+        WriteIndexTable(chunk, uint8_t(index), titles);
+    }
+    chunk.WriteTo(file);
+    vcl::Application.ProcessMessages();
+
+    db::TField* head = qryTmpl->FieldByName(QStringLiteral("Head"));
+    const QString headTag = head->IsNull() ? QString() : QStringLiteral("h") + QString::number(head->AsInteger());
+    const QString listTag = listTagOf(*qryTmpl);
+    const QString separator = str(qryTmpl, "Html");
+    for (qryKat->First(); !qryKat->Eof(); qryKat->Next()) {
+        if (index != 0)
+            chunk.AddLine(QStringLiteral("<a name=\"") + kategori->AsString() + QStringLiteral("\"</a>"));
+        // A category without URLs leaves no trace: its anchor line is dropped again.
+        if (WriteCategoryLinks(chunk, catId->AsInteger(), headTag, listTag) == 0) {
+            chunk.Clear();
+        } else {
+            chunk.AddLine(separator);
+            if (index != 0)
+                chunk.AddLine(BackToIndex);
+            chunk.WriteTo(file);
+        }
+        vcl::Application.ProcessMessages();
+    }
+
+    chunk.Add(footerText(qryTmpl->FieldByName(QStringLiteral("Mail"))->AsBoolean()));
+    for (qsizetype i = split; i < skeleton.size(); ++i)
+        chunk.AddLine(skeleton[i]);
+    chunk.WriteTo(file);
+}
+
+void TPageWriter::ExpandLineMacros(QString& line)
+{
+    pages::ExpandLineMacros(line, [this](int32_t id, QString& url, QString& name) {
+        if (!tblUrl->FindKey({id}))
+            return false;
+        url = str(tblUrl, "Url");
+        name = str(tblUrl, "Navn");
+        return true;
+    });
+}
+
+void TPageWriter::GenerateFreePage(int32_t pageId, QFileDevice& file)
+{
+    if (!tblSide->FindKey({pageId}) || !tblData->FindKey({pageId}))
+        return;
+    const QStringList lines = tblData->FieldByName(QStringLiteral("Data"))->Lines();
+    std::vector<TCategoryMacro> macros;
+    QStringList titles;
+    CollectCategoryMacros(lines, macros, titles);
+
+    TChunk chunk;
+    size_t current = 0;
+    bool indexWritten = false;
+    uint8_t columns = 0;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        ParseIndexMacro(lines[i], columns);
+        if (columns != 0 && !indexWritten) {
+            WriteIndexTable(chunk, columns, titles);
+            indexWritten = true;
+            titles.clear();
+        } else if (!macros.empty() && macros[current].Line == i) {
+            const TCategoryMacro& m = macros[current];
+            if (indexWritten)
+                chunk.AddLine(QStringLiteral("<a name=\"") + m.Title + QStringLiteral("\"</a>"));
+            const int count = WriteCategoryLinks(chunk, m.CatID, m.HeadTag, m.ListTag);
+            if (count == 0 && !m.HeadTag.isEmpty()) {
+                chunk.AddLine(u'<' + m.HeadTag + u'>' + m.Title + QStringLiteral("</") + m.HeadTag + u'>');
+                chunk.AddLine(QStringLiteral("<i>Empty category</i><p>"));
+            }
+            if (current + 1 < macros.size())
+                ++current;
+        } else {
+            QString line = lines[i];
+            ExpandLineMacros(line);
+            chunk.AddText(line);
+        }
+        chunk.WriteTo(file);
+    }
+}
+
+void TPageWriter::QuickLinksToMacroText(int32_t pageId, QStringList& lines)
+{
+    if (!OpenTemplate(pageId))
+        return;
+    Closer closeTemplate{qryTmpl, qryKat};
+    auto add = [&lines](const QString& line) { lines << vcl::cut(line, CountedLength); };
+
+    QStringList skeleton;
+    WritePageSkeleton(str(qryTmpl, "Title"), skeleton, m_config);
+    const qsizetype split = headEnd(skeleton);
+    for (qsizetype i = 0; i < split; ++i)
+        add(skeleton[i]);
+    add(QStringLiteral("<h1>") + str(qryTmpl, "Heading") + QStringLiteral("</h1>"));
+    const int index = qryTmpl->FieldByName(QStringLiteral("Index"))->AsInteger();
+    if (index != 0)
+        add(QStringLiteral("<<Index, ") + QString::number(index) + QStringLiteral(">>"));
+
+    db::TField* head = qryTmpl->FieldByName(QStringLiteral("Head"));
+    const QString headPart = head->IsNull() ? QStringLiteral(", ") : QStringLiteral(", h") + QString::number(head->AsInteger());
+    const QString listTag = listTagOf(*qryTmpl);
+    const QString listPart = QStringLiteral(", ") + listTag;
+    const QString separator = str(qryTmpl, "Html");
+    db::TField* catId = qryKat->FieldByName(QStringLiteral("CatID"));
+    db::TField* kategori = qryKat->FieldByName(QStringLiteral("Kategori"));
+    for (qryKat->First(); !qryKat->Eof(); qryKat->Next()) {
+        add(QStringLiteral("<<CatID=") + QString::number(catId->AsInteger()) + headPart + listPart + QStringLiteral(", ") +
+            kategori->AsString() + QStringLiteral(">>"));
+        add(separator);
+        if (index != 0)
+            add(BackToIndex);
+        vcl::Application.ProcessMessages();
+    }
+
+    add(QStringLiteral("<p><address>"));
+    QString updated = QStringLiteral("Last updated <<Date>>");
+    if (qryTmpl->FieldByName(QStringLiteral("Mail"))->AsBoolean())
+        updated += QStringLiteral(" by <a href=\"mailto:") + m_config.email + QStringLiteral("\">") + m_config.email +
+                   QStringLiteral("</a>");
+    add(updated);
+    add(QStringLiteral("</address>"));
+    for (qsizetype i = split; i < skeleton.size(); ++i)
+        add(skeleton[i]);
+}
+
+} // namespace pages

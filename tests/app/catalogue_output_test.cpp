@@ -1,0 +1,167 @@
+#include "catalogue_fixture.h"
+
+#include "vcl/application.h"
+#include "vcl/exceptions.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QToolButton>
+
+#include <optional>
+
+namespace {
+
+using namespace catalogue_test;
+
+Qt::CursorShape screenCursor()
+{
+    const QCursor* c = QGuiApplication::overrideCursor();
+    return c ? c->shape() : Qt::ArrowCursor;
+}
+
+QByteArray contents(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+class OutputFileTest : public CatalogueTest {
+protected:
+    void SetUp() override
+    {
+        openWindow();
+        window->Config.WorkDir = folder.File(QStringLiteral("work"));
+        QDir(folder.Dir()).mkdir(QStringLiteral("work"));
+    }
+    // A name the system cannot create: its folder is missing.
+    QString unwritable() const { return folder.File(QStringLiteral("missing/page.htm")); }
+};
+
+TEST_F(OutputFileTest, AFileThatCanBeCreatedOpensWithoutAQuestion)
+{
+    const QString name = folder.File(QStringLiteral("page.htm"));
+    {
+        QFile old(name);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("an older, longer page");
+    }
+    QFile file;
+    QString given = name;
+    window->OpenOutputFile(file, given);
+    EXPECT_EQ(given, name);
+    ASSERT_TRUE(file.isOpen());
+    // The caller's bytes go in as they are: CR LF stays CR LF, the old text is gone.
+    file.write("<p>\r\n");
+    file.close();
+    EXPECT_EQ(contents(name), QByteArray("<p>\r\n"));
+    EXPECT_TRUE(support::Scripted().Boxes.isEmpty());
+    EXPECT_TRUE(support::Scripted().FileDialogs.isEmpty());
+}
+
+TEST_F(OutputFileTest, AFileThatCannotBeCreatedBringsTheQuestion)
+{
+    const QString chosen = folder.File(QStringLiteral("work/Chosen Page.HTM"));
+    const QString longChosen = folder.File(QStringLiteral("work/") + QString(90, QLatin1Char('n')) + QStringLiteral(".htm"));
+    struct Case {
+        const char* what;
+        int answer;
+        std::optional<QString> dialog; // no dialog; empty: cancelled; else the path chosen
+        QString name;                  // Name afterwards
+        bool opened;
+    };
+    const Case cases[] = {
+        {"No", vcl::mrNo, std::nullopt, QString(), false},
+        {"Yes, then Cancel", vcl::mrYes, QString(), QString(), false},
+        {"Yes, then a file", vcl::mrYes, chosen, chosen, true},
+        {"Yes, then a long path", vcl::mrYes, longChosen, longChosen.left(79), true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        support::Scripted().Reset();
+        support::Scripted().PushAnswer(k.answer);
+        if (k.dialog && k.dialog->isEmpty())
+            support::Scripted().PushCancel();
+        else if (k.dialog)
+            support::Scripted().PushFile(*k.dialog);
+
+        QFile file;
+        QString name = unwritable();
+        {
+            vcl::TCursorScope hourglass; // as the generator calls it
+            window->OpenOutputFile(file, name);
+            EXPECT_EQ(screenCursor(), Qt::WaitCursor);
+        }
+        EXPECT_EQ(name, k.name);
+        EXPECT_EQ(file.isOpen(), k.opened);
+        if (k.opened)
+            EXPECT_EQ(file.fileName(), *k.dialog);
+
+        ASSERT_EQ(support::Scripted().Boxes.size(), 1);
+        const auto& box = support::Scripted().Boxes[0];
+        EXPECT_EQ(box.Text, QStringLiteral("Could not create file ") + unwritable() +
+                                QStringLiteral("\r\nChoose a new filename/path?"));
+        EXPECT_EQ(box.Type, vcl::mtWarning);
+        EXPECT_EQ(box.Buttons, vcl::mbYes | vcl::mbNo);
+        EXPECT_EQ(box.Cursor, Qt::ArrowCursor);
+
+        ASSERT_EQ(support::Scripted().FileDialogs.size(), k.dialog ? 1 : 0);
+        if (k.dialog) {
+            const vcl::FileRequest& r = support::Scripted().FileDialogs[0].Request;
+            EXPECT_EQ(r.Kind, vcl::fdSave);
+            EXPECT_EQ(r.InitialDir, window->Config.WorkDir);
+            EXPECT_EQ(r.Title, QStringLiteral("Save as"));
+            EXPECT_EQ(r.DefaultExt, QStringLiteral("htm"));
+            // The window's design until the browse button has been used.
+            EXPECT_EQ(r.Filter, QStringLiteral("Html(*.htm,*.html,*.ht3)|*.htm;*.html;*.ht3|All files(*.*)|*.*"));
+            EXPECT_EQ(r.Options, vcl::ofOverwritePrompt | vcl::ofHideReadOnly | vcl::ofPathMustExist);
+        }
+    }
+    // The dialog offers the name it last returned.
+    support::Scripted().Reset();
+    support::Scripted().PushAnswer(vcl::mrYes);
+    support::Scripted().PushCancel();
+    QFile file;
+    QString name = unwritable();
+    window->OpenOutputFile(file, name);
+    ASSERT_EQ(support::Scripted().FileDialogs.size(), 1);
+    EXPECT_EQ(support::Scripted().FileDialogs[0].Request.FileName, longChosen);
+}
+
+TEST_F(OutputFileTest, AChosenFileThatFailsTooGoesToTheCallerWithoutASecondQuestion)
+{
+    support::Scripted().PushAnswer(vcl::mrYes);
+    support::Scripted().PushFile(folder.File(QStringLiteral("also/missing.htm")));
+    QFile file;
+    QString name = unwritable();
+    {
+        vcl::TCursorScope hourglass;
+        EXPECT_THROW(window->OpenOutputFile(file, name), vcl::EInOutError);
+        EXPECT_EQ(screenCursor(), Qt::WaitCursor);
+    }
+    EXPECT_EQ(name, unwritable());
+    EXPECT_FALSE(file.isOpen());
+    EXPECT_EQ(support::Scripted().Boxes.size(), 1);
+}
+
+TEST_F(OutputFileTest, AfterTheBrowseButtonTheDialogKeepsItsFilterAndAsksNoOverwriteQuestion)
+{
+    support::Scripted().PushFile(folder.File(QStringLiteral("work/browsed.htm")));
+    window->sbFileBox->click();
+    window->tblSide->Cancel();
+
+    support::Scripted().Reset();
+    support::Scripted().PushAnswer(vcl::mrYes);
+    support::Scripted().PushCancel();
+    QFile file;
+    QString name = unwritable();
+    window->OpenOutputFile(file, name);
+    ASSERT_EQ(support::Scripted().FileDialogs.size(), 1);
+    const vcl::FileRequest& r = support::Scripted().FileDialogs[0].Request;
+    EXPECT_EQ(r.Filter, QStringLiteral("Html files (*.htm)|*.htm|All files (*.*)|*.*"));
+    EXPECT_EQ(r.Options, vcl::TOpenOptions());
+    EXPECT_EQ(r.Title, QStringLiteral("Save as"));
+    EXPECT_EQ(r.InitialDir, window->Config.WorkDir);
+}
+
+} // namespace

@@ -1,0 +1,306 @@
+#include "dbctrls/dbgrid.h"
+#include "dbctrls_fixture.h"
+#include "db/query.h"
+#include "db/table.h"
+#include "support/scripted.h"
+
+#include <QAbstractItemModelTester>
+#include <QHeaderView>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+namespace {
+
+using dbctrls::TDBGrid;
+using dbctrls::TDBGridModel;
+using dbctrls_test::DbTest;
+
+// Qt's model checker reports through warnings; each one fails the test that caused it.
+class ModelChecker {
+public:
+    explicit ModelChecker(QAbstractItemModel* model)
+    {
+        previous = qInstallMessageHandler(&ModelChecker::handler);
+        tester = std::make_unique<QAbstractItemModelTester>(model, QAbstractItemModelTester::FailureReportingMode::Warning);
+    }
+    ~ModelChecker()
+    {
+        tester.reset();
+        qInstallMessageHandler(previous);
+    }
+
+private:
+    static void handler(QtMsgType type, const QMessageLogContext& context, const QString& msg)
+    {
+        if (type == QtWarningMsg && QByteArray(context.category ? context.category : "").contains("modeltest"))
+            ADD_FAILURE() << msg.toStdString();
+        else if (previous)
+            previous(type, context, msg);
+    }
+    static inline QtMessageHandler previous = nullptr;
+    std::unique_ptr<QAbstractItemModelTester> tester;
+};
+
+// A query that records which rows were asked for without moving the cursor.
+class CountingQuery : public db::TQuery {
+public:
+    std::set<int> asked;
+
+protected:
+    QVariant InternalValueAt(int recNo, int fieldIndex) override
+    {
+        asked.insert(recNo);
+        return TQuery::InternalValueAt(recNo, fieldIndex);
+    }
+};
+
+class DBGridTest : public DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        query.DatabaseName = QStringLiteral("Link");
+        query.RequestLive = true;
+        query.SQL = QStringList{QStringLiteral("Select * from SIDE order by Title")};
+        source.SetDataSet(&query);
+    }
+
+    QStringList titles(const TDBGrid& grid) const
+    {
+        QStringList out;
+        for (int c = 0; c < grid.model()->columnCount(); ++c)
+            out << grid.model()->headerData(c, Qt::Horizontal).toString();
+        return out;
+    }
+
+    QString cell(const TDBGrid& grid, int row, int column) const
+    {
+        return grid.model()->data(grid.model()->index(row, column)).toString();
+    }
+
+    int indicator(const TDBGrid& grid, int row) const
+    {
+        return grid.model()->headerData(row, Qt::Vertical, TDBGridModel::IndicatorRole).toInt();
+    }
+
+    db::TQuery query;
+    db::TDataSource source;
+};
+
+TEST_F(DBGridTest, ModelStaysConsistentThroughTheDataSetsChanges)
+{
+    addPages(30);
+    TDBGrid grid;
+    ModelChecker checker(grid.model());
+    grid.SetDataSource(&source);
+    EXPECT_EQ(grid.model()->rowCount(), 0);
+    EXPECT_EQ(grid.model()->columnCount(), 0);
+
+    query.Open();
+    EXPECT_EQ(titles(grid), (QStringList{"Id", "Title", "Comment", "File name", "Edit"}));
+    EXPECT_EQ(grid.model()->rowCount(), 30);
+
+    // Hidden fields leave the grid; a label renames the column.
+    query.FieldByName(QStringLiteral("Id"))->SetVisible(false);
+    query.FieldByName(QStringLiteral("File name"))->SetVisible(false);
+    query.FieldByName(QStringLiteral("Edit"))->SetVisible(false);
+    query.FieldByName(QStringLiteral("Title"))->SetDisplayLabel(QStringLiteral("Page title"));
+    EXPECT_EQ(titles(grid), (QStringList{"Page title", "Comment"}));
+    EXPECT_EQ(cell(grid, 0, 0), QStringLiteral("Page 001"));
+    EXPECT_EQ(cell(grid, 29, 1), QStringLiteral("Comment 001"));
+
+    query.Last();
+    query.Insert();
+    EXPECT_EQ(grid.model()->rowCount(), 31);
+    query.FieldByName(QStringLiteral("Title"))->SetAsString(QStringLiteral("Inserted"));
+    query.Post();
+    EXPECT_EQ(grid.model()->rowCount(), 31);
+    query.First();
+    query.Delete();
+    EXPECT_EQ(grid.model()->rowCount(), 30);
+    EXPECT_EQ(cell(grid, 0, 0), QStringLiteral("Page 002"));
+
+    // A data source switched off shows nothing; on again, everything.
+    source.SetEnabled(false);
+    EXPECT_EQ(grid.model()->rowCount(), 0);
+    source.SetEnabled(true);
+    EXPECT_EQ(grid.model()->rowCount(), 30);
+
+    query.Close();
+    EXPECT_EQ(grid.model()->rowCount(), 0);
+}
+
+TEST_F(DBGridTest, FollowsTheCurrentRowBothWays)
+{
+    addPages(20);
+    query.Open();
+    TDBGrid grid;
+    grid.SetDataSource(&source);
+    grid.resize(400, 300);
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+
+    EXPECT_EQ(grid.currentIndex().row(), 0);
+    EXPECT_EQ(indicator(grid, 0), TDBGridModel::indCurrent);
+
+    query.Next();
+    query.Next();
+    EXPECT_EQ(grid.currentIndex().row(), 2);
+    EXPECT_EQ(indicator(grid, 2), TDBGridModel::indCurrent);
+    EXPECT_EQ(indicator(grid, 0), TDBGridModel::indNone);
+
+    grid.setCurrentIndex(grid.model()->index(7, 1));
+    EXPECT_EQ(query.RecNo(), 8);
+    EXPECT_EQ(query.FieldByName(QStringLiteral("Title"))->AsString(), QStringLiteral("Page 008"));
+
+    grid.setFocus();
+    QTest::keyClick(&grid, Qt::Key_Down);
+    EXPECT_EQ(query.RecNo(), 9);
+    QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(query.RecNo(), 20);
+
+    // Re-opened, the grid stands on the first row again, with the dataset.
+    query.Close();
+    query.Open();
+    EXPECT_EQ(grid.currentIndex().row(), 0);
+}
+
+TEST_F(DBGridTest, AsksOnlyForTheRowsItShows)
+{
+    addPages(3000);
+    CountingQuery counting;
+    counting.DatabaseName = QStringLiteral("Link");
+    counting.SQL = QStringList{QStringLiteral("Select * from SIDE order by Title")};
+    db::TDataSource src;
+    src.SetDataSet(&counting);
+    counting.Open();
+
+    TDBGrid grid;
+    grid.SetDataSource(&src);
+    grid.resize(400, 200);
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    grid.grab();
+    EXPECT_EQ(grid.model()->rowCount(), 3000);
+    ASSERT_FALSE(counting.asked.empty());
+    EXPECT_LT(*counting.asked.rbegin(), 40);
+
+    // At the far end the grid asks for the rows there, not for those in between.
+    counting.asked.clear();
+    counting.SetRecNo(2500);
+    grid.grab();
+    ASSERT_FALSE(counting.asked.empty());
+    EXPECT_GT(*counting.asked.begin(), 2450);
+    EXPECT_LT(counting.asked.size(), 40u);
+}
+
+TEST_F(DBGridTest, EditableCellsWriteTheirFieldAndReadOnlyGridsRefuse)
+{
+    addCategories({"Alpha", "Beta", "Gamma"});
+    db::TTable table;
+    table.DatabaseName = QStringLiteral("Link");
+    table.TableName = QStringLiteral("KATEGORI.DB");
+    db::TDataSource src;
+    src.SetDataSet(&table);
+    table.Open();
+
+    TDBGrid grid;
+    grid.SetDataSource(&src);
+    QAbstractItemModel* m = grid.model();
+    ASSERT_EQ(titles(grid), (QStringList{"KatID", "Kategori"}));
+    // The key the table assigns cannot be typed over.
+    EXPECT_FALSE(m->flags(m->index(1, 0)) & Qt::ItemIsEditable);
+    ASSERT_TRUE(m->flags(m->index(1, 1)) & Qt::ItemIsEditable);
+
+    EXPECT_TRUE(m->setData(m->index(1, 1), QStringLiteral("Beta two")));
+    EXPECT_EQ(table.State(), db::dsEdit);
+    EXPECT_EQ(table.RecNo(), 2);
+    EXPECT_EQ(cell(grid, 1, 1), QStringLiteral("Beta two"));
+    EXPECT_EQ(indicator(grid, 1), TDBGridModel::indEditing);
+
+    // Moving to another row stores the edit.
+    grid.setCurrentIndex(m->index(0, 1));
+    EXPECT_EQ(table.State(), db::dsBrowse);
+    EXPECT_EQ(table.RecNo(), 1);
+    table.SetRecNo(2);
+    EXPECT_EQ(table.FieldByName(QStringLiteral("Kategori"))->AsString(), QStringLiteral("Beta two"));
+
+    grid.SetReadOnly(true);
+    EXPECT_FALSE(m->flags(m->index(2, 1)) & Qt::ItemIsEditable);
+    EXPECT_FALSE(m->setData(m->index(2, 1), QStringLiteral("No")));
+    EXPECT_EQ(table.State(), db::dsBrowse);
+    EXPECT_EQ(cell(grid, 2, 1), QStringLiteral("Gamma"));
+}
+
+TEST_F(DBGridTest, KeysInsertCancelAndDeleteWithTheQuestion)
+{
+    addPages(3);
+    query.Open();
+    TDBGrid grid;
+    grid.SetDataSource(&source);
+    grid.show();
+    query.Next();
+
+    QTest::keyClick(&grid, Qt::Key_Insert);
+    ASSERT_EQ(query.State(), db::dsInsert);
+    // The new row shows where the cursor stood, marked as inserted; the rows below move down.
+    EXPECT_EQ(grid.model()->rowCount(), 4);
+    EXPECT_EQ(indicator(grid, 1), TDBGridModel::indInserting);
+    EXPECT_EQ(cell(grid, 1, 1), QString());
+    EXPECT_EQ(cell(grid, 2, 1), QStringLiteral("Page 002"));
+    QTest::keyClick(&grid, Qt::Key_Escape);
+    EXPECT_EQ(query.State(), db::dsBrowse);
+    EXPECT_EQ(grid.model()->rowCount(), 3);
+
+    struct Case {
+        int answer;
+        int rowsAfter;
+    };
+    for (const Case k : {Case{vcl::mrCancel, 3}, Case{vcl::mrOk, 2}}) {
+        support::Scripted().Reset();
+        support::Scripted().PushAnswer(k.answer);
+        QTest::keyClick(&grid, Qt::Key_Delete, Qt::ControlModifier);
+        ASSERT_EQ(support::Scripted().Boxes.size(), 1);
+        EXPECT_EQ(support::Scripted().Boxes[0].Text, QStringLiteral("Delete record?"));
+        EXPECT_EQ(support::Scripted().Boxes[0].Type, vcl::mtConfirmation);
+        EXPECT_EQ(support::Scripted().Boxes[0].Buttons, vcl::mbOKCancel);
+        EXPECT_EQ(query.RecordCount(), k.rowsAfter);
+        EXPECT_EQ(grid.model()->rowCount(), k.rowsAfter);
+    }
+
+    // A read-only grid leaves the rows alone.
+    grid.SetReadOnly(true);
+    QTest::keyClick(&grid, Qt::Key_Insert);
+    QTest::keyClick(&grid, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(query.State(), db::dsBrowse);
+    EXPECT_EQ(query.RecordCount(), 2);
+}
+
+TEST_F(DBGridTest, ColumnWidthsComeFromDisplayWidthsAndKeepTheUsersWidth)
+{
+    addPages(5);
+    TDBGrid grid;
+    grid.SetDataSource(&source);
+    query.Open();
+    db::TField* title = query.FieldByName(QStringLiteral("Title"));
+    title->SetDisplayWidth(30);
+    const int c = 1;
+    ASSERT_EQ(grid.model()->headerData(c, Qt::Horizontal).toString(), QStringLiteral("Title"));
+    EXPECT_EQ(grid.columnWidth(c), grid.ColumnWidthFor(30, QStringLiteral("Title")));
+    EXPECT_GT(grid.ColumnWidthFor(30, QStringLiteral("Title")), grid.ColumnWidthFor(10, QStringLiteral("Title")));
+
+    // A width the user drags survives the list being run again...
+    grid.horizontalHeader()->resizeSection(c, 77);
+    query.Close();
+    query.Open();
+    title->SetDisplayWidth(30);
+    EXPECT_EQ(grid.columnWidth(c), 77);
+    // ...until the program sets another display width.
+    title->SetDisplayWidth(12);
+    EXPECT_EQ(grid.columnWidth(c), grid.ColumnWidthFor(12, QStringLiteral("Title")));
+}
+
+} // namespace
