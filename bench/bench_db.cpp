@@ -24,23 +24,18 @@
 #include <memory>
 #include <vector>
 
+#include "bench_support.h"
+
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::mix;
 
 constexpr int kSmall = 2000;
 constexpr int kLarge = 200000;
 constexpr int kCalls = 10000;
 constexpr int kImportRows = 200000;
 constexpr int kCommitRows = 2000;
-
-std::uint64_t mix(std::uint64_t x)
-{
-    x += 0x9e3779b97f4a7c15ull;
-    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
-    x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
-    return x ^ (x >> 31);
-}
 
 // The address of URL i: spread over the index order, as real addresses are.
 QString address(int i)

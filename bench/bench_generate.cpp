@@ -41,9 +41,14 @@
 #include <functional>
 #include <vector>
 
+#include "bench_support.h"
+
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::mix;
+using bench::peakKb;
+using bench::seconds;
 
 constexpr int kCategories = 500;
 constexpr int kUrls = 100000;
@@ -53,26 +58,6 @@ constexpr int kPages = 200;
 constexpr int kCategoriesPerPage = 25;
 constexpr int kUrlMacrosPerPage = 100;
 constexpr double kRatioLimit = 3.0;
-
-std::uint64_t mix(std::uint64_t x)
-{
-    x += 0x9e3779b97f4a7c15ull;
-    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
-    x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
-    return x ^ (x >> 31);
-}
-
-long peakKb()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss;
-}
-
-double seconds(Clock::duration d)
-{
-    return std::chrono::duration<double>(d).count();
-}
 
 class Raw {
 public:

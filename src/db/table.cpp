@@ -208,10 +208,9 @@ TTable::Cond TTable::keyCompare(const Row& from, bool backward) const
     return c;
 }
 
-void TTable::select(const Cond& extra, bool desc, int limit, int offset, std::vector<Row>& out)
+// The WHERE clause of the linked range and the extra condition, with their values to bind.
+QString TTable::where(const Cond& extra, std::vector<const QVariant*>& binds) const
 {
-    QString sql = m_select;
-    std::vector<const QVariant*> binds;
     QStringList parts;
     if (m_rangeOn)
         for (size_t i = 0; i < m_rangeValues.size(); ++i) {
@@ -223,8 +222,13 @@ void TTable::select(const Cond& extra, bool desc, int limit, int offset, std::ve
         for (const QVariant& v : extra.binds)
             binds.push_back(&v);
     }
-    if (!parts.isEmpty())
-        sql += QStringLiteral(" WHERE ") + parts.join(QStringLiteral(" AND "));
+    return parts.isEmpty() ? QString() : QStringLiteral(" WHERE ") + parts.join(QStringLiteral(" AND "));
+}
+
+void TTable::select(const Cond& extra, bool desc, int limit, int offset, std::vector<Row>& out)
+{
+    std::vector<const QVariant*> binds;
+    QString sql = m_select + where(extra, binds);
     sql += desc ? m_orderDesc : m_orderAsc;
     sql += QStringLiteral(" LIMIT ?");
     if (offset >= 0)
@@ -264,21 +268,8 @@ std::vector<TTable::Row> TTable::fetch(bool backward, const Row* from, int limit
 
 int TTable::count(const Cond& extra)
 {
-    QString sql = QStringLiteral("SELECT count(*)") + m_from;
     std::vector<const QVariant*> binds;
-    QStringList parts;
-    if (m_rangeOn)
-        for (size_t i = 0; i < m_rangeValues.size(); ++i) {
-            parts << column(m_keyFields[i]) + QStringLiteral(" = ?");
-            binds.push_back(&m_rangeValues[i]);
-        }
-    if (!extra.sql.isEmpty()) {
-        parts << extra.sql;
-        for (const QVariant& v : extra.binds)
-            binds.push_back(&v);
-    }
-    if (!parts.isEmpty())
-        sql += QStringLiteral(" WHERE ") + parts.join(QStringLiteral(" AND "));
+    const QString sql = QStringLiteral("SELECT count(*)") + m_from + where(extra, binds);
     engine::CachedStatement st(*m_db, sql.toUtf8(), TableName);
     int n = 1;
     for (const QVariant* v : binds)

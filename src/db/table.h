@@ -77,6 +77,7 @@ private:
     QString column(int field) const;
     std::vector<Cond> seekAfter(const Row& from, bool backward) const;
     Cond keyCompare(const Row& from, bool backward) const;
+    QString where(const Cond& extra, std::vector<const QVariant*>& binds) const;
     void select(const Cond& extra, bool desc, int limit, int offset, std::vector<Row>& out);
     std::vector<Row> fetch(bool backward, const Row* from, int limit);
     int count(const Cond& extra);

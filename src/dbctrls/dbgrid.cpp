@@ -126,13 +126,16 @@ TDBGridModel::Shape TDBGridModel::readShape() const
     if (!Active())
         return s;
     db::TDataSet* ds = DataSet();
+    s.active = true;
     s.changes = ds->ChangeCount();
-    s.rows = ds->RecordCount();
-    if (ds->State() == db::dsInsert) {
+    if (ds->State() == db::dsInsert)
         s.insertRow = std::max(ds->RecNo() - 1, 0);
-        s.rows += 1;
-    }
     return s;
+}
+
+int TDBGridModel::shownRows() const
+{
+    return m_known + (m_shape.insertRow >= 0 ? 1 : 0);
 }
 
 int TDBGridModel::readCurrentRow() const
@@ -144,7 +147,7 @@ int TDBGridModel::readCurrentRow() const
         return m_shape.insertRow;
     if (ds->IsEmpty())
         return -1;
-    return std::min(ds->RecNo() - 1, m_shape.rows - 1);
+    return std::min(ds->RecNo() - 1, m_known - 1);
 }
 
 int TDBGridModel::RecNoOfRow(int row) const
@@ -157,26 +160,79 @@ int TDBGridModel::RecNoOfRow(int row) const
     return row + 1;
 }
 
+bool TDBGridModel::rowExists(int recNo) const
+{
+    // A missing row and a row of blanks both read as invalid values; the first value present
+    // settles it, and a row of nothing but blanks is left to the exact count.
+    db::TDataSet* ds = DataSet();
+    const int n = ds->FieldCount();
+    for (int f = 0; f < n; ++f)
+        if (ds->ValueAt(recNo, f).isValid())
+            return true;
+    return false;
+}
+
+void TDBGridModel::learnRows(int upTo, bool notify)
+{
+    if (!Active() || !m_more || upTo <= m_known)
+        return;
+    db::TDataSet* ds = DataSet();
+    int known;
+    bool more;
+    if (ds->Eof() && ds->State() != db::dsInsert && ds->RecNo() > 0) {
+        // The cursor stands on the last row.
+        known = ds->RecNo();
+        more = false;
+    } else if (rowExists(upTo)) {
+        known = upTo;
+        more = true;
+    } else {
+        // Past the end: the rows up to here are fetched, so counting them is cheap.
+        known = ds->RecordCount();
+        more = false;
+    }
+    if (known > m_known) {
+        if (notify)
+            beginInsertRows(QModelIndex(), shownRows(), shownRows() + known - m_known - 1);
+        m_known = known;
+        if (notify)
+            endInsertRows();
+    }
+    m_more = more;
+}
+
+void TDBGridModel::rebuild()
+{
+    m_columns = visibleFields();
+    m_shape = readShape();
+    m_known = 0;
+    m_more = false;
+    if (Active() && DataSet()->RecNo() > 0) {
+        // The rows are found as the view needs them: a screen's worth beyond the current row.
+        m_more = true;
+        learnRows(DataSet()->RecNo() + kReadAhead, false);
+    }
+    m_currentRow = readCurrentRow();
+}
+
 void TDBGridModel::setCurrentRow(int row)
 {
     const int old = m_currentRow;
     m_currentRow = row;
     if (old != row) {
-        if (old >= 0 && old < m_shape.rows)
+        if (old >= 0 && old < shownRows())
             emit headerDataChanged(Qt::Vertical, old, old);
-        if (row >= 0 && row < m_shape.rows)
+        if (row >= 0 && row < shownRows())
             emit headerDataChanged(Qt::Vertical, row, row);
     }
     if (OnCurrentRowChanged)
         OnCurrentRowChanged(row);
 }
 
-void TDBGridModel::activeChanged()
+void TDBGridModel::reset()
 {
     beginResetModel();
-    m_columns = visibleFields();
-    m_shape = readShape();
-    m_currentRow = readCurrentRow();
+    rebuild();
     endResetModel();
     if (OnLayoutChanged)
         OnLayoutChanged();
@@ -184,25 +240,24 @@ void TDBGridModel::activeChanged()
         OnCurrentRowChanged(m_currentRow);
 }
 
+void TDBGridModel::activeChanged()
+{
+    reset();
+}
+
 void TDBGridModel::refresh()
 {
-    const Shape s = readShape();
-    if (!(s == m_shape)) {
+    if (!(readShape() == m_shape)) {
         // Other rows, or a row more or less: start afresh (the view asks again only for what it shows).
-        beginResetModel();
-        m_shape = s;
-        m_columns = visibleFields();
-        m_currentRow = readCurrentRow();
-        endResetModel();
-        if (OnLayoutChanged)
-            OnLayoutChanged();
-        if (OnCurrentRowChanged)
-            OnCurrentRowChanged(m_currentRow);
+        reset();
         return;
     }
+    // The cursor may have gone beyond the rows found so far.
+    if (Active() && m_more && DataSet()->RecNo() >= m_known)
+        learnRows(DataSet()->RecNo() + kReadAhead, true);
     // Same rows: values may have changed back (a cancel), so the view repaints what it shows.
-    if (m_shape.rows > 0 && !m_columns.empty())
-        emit dataChanged(index(0, 0), index(m_shape.rows - 1, int(m_columns.size()) - 1));
+    if (shownRows() > 0 && !m_columns.empty())
+        emit dataChanged(index(0, 0), index(shownRows() - 1, int(m_columns.size()) - 1));
     setCurrentRow(readCurrentRow());
 }
 
@@ -222,23 +277,14 @@ void TDBGridModel::recordChanged(db::TField* field)
 
 void TDBGridModel::editingChanged()
 {
-    if (m_currentRow >= 0 && m_currentRow < m_shape.rows)
+    if (m_currentRow >= 0 && m_currentRow < shownRows())
         emit headerDataChanged(Qt::Vertical, m_currentRow, m_currentRow);
 }
 
 void TDBGridModel::layoutChanged()
 {
-    const std::vector<db::TField*> fields = visibleFields();
-    if (fields != m_columns) {
-        beginResetModel();
-        m_columns = fields;
-        m_shape = readShape();
-        m_currentRow = readCurrentRow();
-        endResetModel();
-        if (OnLayoutChanged)
-            OnLayoutChanged();
-        if (OnCurrentRowChanged)
-            OnCurrentRowChanged(m_currentRow);
+    if (visibleFields() != m_columns) {
+        reset();
         return;
     }
     // Labels or widths only.
@@ -250,7 +296,7 @@ void TDBGridModel::layoutChanged()
 
 int TDBGridModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() || m_columns.empty() ? 0 : m_shape.rows;
+    return parent.isValid() || m_columns.empty() ? 0 : shownRows();
 }
 
 int TDBGridModel::columnCount(const QModelIndex& parent) const
@@ -258,9 +304,20 @@ int TDBGridModel::columnCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : int(m_columns.size());
 }
 
+bool TDBGridModel::canFetchMore(const QModelIndex& parent) const
+{
+    return !parent.isValid() && m_more && !m_columns.empty();
+}
+
+void TDBGridModel::fetchMore(const QModelIndex& parent)
+{
+    if (!parent.isValid())
+        vcl::Guard([this] { learnRows(m_known + kReadAhead, true); });
+}
+
 QVariant TDBGridModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_shape.rows || index.column() >= int(m_columns.size()) || !Active())
+    if (!index.isValid() || index.row() >= shownRows() || index.column() >= int(m_columns.size()) || !Active())
         return QVariant();
     db::TField* field = m_columns[index.column()];
     if (role == Qt::TextAlignmentRole)
@@ -468,6 +525,17 @@ void TDBGrid::focusInEvent(QFocusEvent* event)
 void TDBGrid::keyPressEvent(QKeyEvent* event)
 {
     db::TDataSet* ds = m_model->DataSet();
+    if (ds && m_model->Active() && state() != QAbstractItemView::EditingState) {
+        // The ends of the dataset, not of the rows found so far.
+        if (event->modifiers() == Qt::ControlModifier && (event->key() == Qt::Key_End || event->key() == Qt::Key_Home)) {
+            vcl::Guard([&] { event->key() == Qt::Key_End ? ds->Last() : ds->First(); });
+            return;
+        }
+        const bool down = event->key() == Qt::Key_Down || event->key() == Qt::Key_PageDown;
+        if (down && currentIndex().row() + (event->key() == Qt::Key_Down ? 1 : 2) >= m_model->rowCount() &&
+            m_model->canFetchMore(QModelIndex()))
+            m_model->fetchMore(QModelIndex());
+    }
     const bool editing = m_options.testFlag(dgEditing) && !m_readOnly && ds && m_model->Active() && ds->CanModify();
     if (editing && state() != QAbstractItemView::EditingState) {
         if (event->key() == Qt::Key_Insert && event->modifiers() == Qt::NoModifier) {

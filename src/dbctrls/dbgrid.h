@@ -31,7 +31,8 @@ inline constexpr TDBGridOptions dgDefaultOptions =
     dgEditing | dgTitles | dgIndicator | dgColumnResize | dgColLines | dgRowLines | dgConfirmDelete;
 
 // The table model of a dataset's visible fields. While the dataset inserts, the new row shows
-// at the row the cursor stood on.
+// at the row the cursor stood on. Rows are found as the view reaches them (fetchMore), a few
+// beyond the current one, so neither a large query nor a large table is counted or read whole.
 class TDBGridModel : public QAbstractTableModel {
 public:
     // What the row indicator shows: headerData(row, Qt::Vertical, IndicatorRole).
@@ -66,20 +67,32 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    // The rows are found as the view scrolls to them, so no count of the whole dataset is needed.
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
 
 private:
     class Link;
     friend class Link;
 
+    // What, when it changes, makes the rows start afresh.
     struct Shape {
+        bool active = false;
         quint64 changes = 0;
-        int rows = 0;
         int insertRow = -1; // the row being inserted, -1 while not inserting
         bool operator==(const Shape&) const = default;
     };
+    // Rows looked for beyond the current one or the last one found.
+    static constexpr int kReadAhead = 32;
 
     void activeChanged();
     void refresh();
+    void reset();
+    void rebuild();
+    int shownRows() const;
+    bool rowExists(int recNo) const;
+    // Finds out whether the dataset has upTo rows; at the end the count is exact.
+    void learnRows(int upTo, bool notify);
     void recordChanged(db::TField* field);
     void editingChanged();
     void layoutChanged();
@@ -91,6 +104,8 @@ private:
     std::unique_ptr<Link> m_link;
     std::vector<db::TField*> m_columns;
     Shape m_shape;
+    int m_known = 0;     // rows 1..m_known exist
+    bool m_more = false; // there may be rows beyond them
     int m_currentRow = -1;
 };
 

@@ -191,9 +191,11 @@ void TdlgGen::GeneratePage()
         return;
 
     try {
+        // The name the file was opened under is stored as it is: file names here tell letter case
+        // apart, and a lowered path would name another file.
         if (name != stored && tblSide->FindKey({id})) {
             tblSide->Edit();
-            tblSide->FieldByName(QStringLiteral("File name"))->SetAsString(name.toLower());
+            tblSide->FieldByName(QStringLiteral("File name"))->SetAsString(name);
             tblSide->Post();
             main.RefreshSide();
         }

@@ -280,7 +280,7 @@ TEST_F(GenerateDialogTest, AFileThatCannotBeCreated)
     EXPECT_EQ(bytes(pageFile("X")), QByteArray());
     expectRestored("F", dialog);
 
-    // Yes and a file chosen in mixed case: written there, stored in lower case.
+    // Yes and a file chosen in mixed case: written there, stored as chosen.
     const QString chosen = folder.File("Chosen Page.HTM");
     support::Scripted().Reset();
     support::Scripted().PushAnswer(vcl::mrYes);
@@ -289,14 +289,14 @@ TEST_F(GenerateDialogTest, AFileThatCannotBeCreated)
     QFile::remove(pageFile("X"));
     dialog.OKBtnClick(dialog.OKBtn);
     EXPECT_EQ(bytes(chosen), QuickPage);
-    EXPECT_EQ(text("SELECT \"File name\" FROM SIDE WHERE Id = 1"), chosen.toLower());
+    EXPECT_EQ(text("SELECT \"File name\" FROM SIDE WHERE Id = 1"), chosen);
     // The list was refreshed on that page and the walk went on with the next one.
     EXPECT_EQ(bytes(pageFile("X")), QByteArray());
     EXPECT_NE(bytes(pageFile("F")), QByteArray("missing"));
     expectRestored("F", dialog);
 }
 
-TEST_F(GenerateDialogTest, OnlyAChangedNameIsStoredInLowerCase)
+TEST_F(GenerateDialogTest, OnlyAChangedNameIsStoredAsOpened)
 {
     addPages();
     const QString mixed = folder.File("Mixed Case.HTM");
@@ -316,7 +316,7 @@ TEST_F(GenerateDialogTest, OnlyAChangedNameIsStoredInLowerCase)
     EXPECT_EQ(text("SELECT \"File name\" FROM SIDE WHERE Id = 1"), mixed);
     const QString cut = longName.left(79);
     EXPECT_EQ(bytes(cut), page({"<p><a href=\"b.htm\">Beta</a></p>", "3/5/97"}));
-    EXPECT_EQ(text("SELECT \"File name\" FROM SIDE WHERE Id = 2"), cut.toLower());
+    EXPECT_EQ(text("SELECT \"File name\" FROM SIDE WHERE Id = 2"), cut);
     EXPECT_EQ(bytes(pageFile("E")), QByteArray());
     expectRestored("Q", dialog);
     EXPECT_TRUE(support::Scripted().Boxes.isEmpty());
