@@ -19,7 +19,7 @@
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
-#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -30,12 +30,16 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
+
 namespace {
 
 constexpr int kPages = 20000;
 constexpr int kReruns = 500;
+// Far down the list, so re-positioning has a long way to go.
+constexpr int kCurrentPage = kPages - 7;
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
 
 double ms(Clock::duration d)
 {
@@ -53,13 +57,6 @@ double timeMedian(int runs, const std::function<void()>& f)
     }
     std::sort(t.begin(), t.end());
     return t[t.size() / 2];
-}
-
-long peakRssKb()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss;
 }
 
 long currentRssKb()
@@ -100,7 +97,8 @@ void makeDatabase(const QString& file)
     auto word = [&] { return std::string(words[rnd() % std::size(words)]); };
     for (int i = 0; i < kPages; ++i) {
         const std::string title = word() + " " + word() + " " + std::to_string(i);
-        const std::string comment = word() + " and " + word();
+        // The page the benchmark keeps current stays listed by every filter it types.
+        const std::string comment = i + 1 == kCurrentPage ? std::string("travel and music") : word() + " and " + word();
         const std::string name = "/home/me/web/page" + std::to_string(i) + ".htm";
         sqlite3_bind_text(st, 1, title.c_str(), -1, SQLITE_TRANSIENT);
         sqlite3_bind_text(st, 2, comment.c_str(), -1, SQLITE_TRANSIENT);
@@ -163,8 +161,7 @@ int main(int argc, char** argv)
 
     std::printf("Page catalogue with %d pages\n", kPages);
 
-    // The current page lies far down the list, so re-positioning has a long way to go.
-    const int16_t target = int16_t(kPages - 7);
+    const int16_t target = int16_t(kCurrentPage);
     w->FindSideID(target);
     const QString title = w->qrySide->FieldByName(QStringLiteral("Title"))->AsString();
     std::printf("  current page: id %d, \"%s\", list row %d\n", int(target), title.toUtf8().constData(), w->qrySide->RecNo());
@@ -174,23 +171,36 @@ int main(int argc, char** argv)
     settle();
     const QStringList typing{QStringLiteral("a"), QStringLiteral("an"), QStringLiteral("and"), QStringLiteral("and "),
                              QStringLiteral("and m"), QStringLiteral("and mu")};
+    int flip = 0;
     const double wide = timeMedian(9, [&] {
-        w->eFltr->setText(QStringLiteral("and"));
+        w->eFltr->setText(++flip % 2 ? QStringLiteral("and") : QStringLiteral("an"));
         settle();
-        w->eFltr->setText(QStringLiteral("an"));
+    });
+    // Typing the text key by key, several times over: each keystroke's median.
+    std::vector<std::vector<double>> perKey(typing.size());
+    for (int round = 0; round < 5; ++round) {
+        w->eFltr->clear();
         settle();
-    }) / 2;
-    std::vector<double> keys;
-    for (const QString& text : typing)
-        keys.push_back(timeMedian(5, [&] {
-            w->eFltr->setText(text);
+        if (w->qrySide->FieldByName(QStringLiteral("Id"))->AsInteger() != target)
+            std::printf("  (the current page was lost)\n");
+        for (int k = 0; k < int(typing.size()); ++k) {
+            const auto start = Clock::now();
+            w->eFltr->setText(typing[k]);
             settle();
-        }));
+            perKey[k].push_back(ms(Clock::now() - start));
+        }
+    }
+    std::vector<double> keys;
+    for (auto& t : perKey) {
+        std::sort(t.begin(), t.end());
+        keys.push_back(t[t.size() / 2]);
+    }
     const double refWide = bareSelect(database, "Select * from SIDE where COMMENT like ? order by TITLE", "%an%");
     const double refNarrow = bareSelect(database, "Select * from SIDE where COMMENT like ? order by TITLE", "%and mu%");
     std::printf("Filter keystroke (re-run and re-position; matching nearly all pages / a few)\n");
     report("\"an\"/\"and\", nearly every page listed", wide, refWide);
     report("\"and mu\", about one page in 18 listed", keys.back(), refNarrow);
+    std::printf("  the current page at list row %d of the narrow list\n", w->qrySide->RecNo());
     std::printf("  per keystroke while typing \"and mu\":");
     for (double k : keys)
         std::printf(" %.1f", k);
@@ -200,11 +210,9 @@ int main(int argc, char** argv)
     w->cbEnbl->setChecked(false);
     settle();
     const double sort = timeMedian(9, [&] {
-        w->rbCmnt->click();
+        (w->rbTitle->isChecked() ? w->rbCmnt : w->rbTitle)->click();
         settle();
-        w->rbTitle->click();
-        settle();
-    }) / 2;
+    });
     const double refSort = (bareSelect(database, "Select * from SIDE order by COMMENT", nullptr) +
                             bareSelect(database, "Select * from SIDE order by TITLE", nullptr)) / 2;
     std::printf("Sort change (whole list, re-positioned)\n");
@@ -224,14 +232,14 @@ int main(int argc, char** argv)
 
     // Memory over many re-runs of the list.
     w->cbEnbl->setChecked(true);
-    const long peakBefore = peakRssKb(), nowBefore = currentRssKb();
+    const long peakBefore = bench::peakKb(), nowBefore = currentRssKb();
     for (int i = 0; i < kReruns; ++i) {
         w->eFltr->setText(i % 2 ? QStringLiteral("an") : QStringLiteral("and m"));
         if (i % 25 == 0)
             settle();
     }
     settle();
-    const long peakAfter = peakRssKb(), nowAfter = currentRssKb();
+    const long peakAfter = bench::peakKb(), nowAfter = currentRssKb();
     std::printf("Memory over %d re-runs of the list\n", kReruns);
     std::printf("  peak RSS %ld kB before, %ld kB after (%+ld kB); resident now %ld kB before, %ld kB after\n",
                 peakBefore, peakAfter, peakAfter - peakBefore, nowBefore, nowAfter);

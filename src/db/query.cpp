@@ -24,7 +24,13 @@ public:
         if (!field)
             m_query.rerun();
     }
-    void LayoutChanged() override {}
+    // Also what a source that ran again with its controls off sends: run again when the
+    // parameters it fills have other values now.
+    void LayoutChanged() override
+    {
+        if (m_query.sourceValuesChanged())
+            m_query.rerun();
+    }
 
 protected:
     void DataSourceDestroyed() override { m_query.DataSource.setQuietly(nullptr); }
@@ -242,6 +248,23 @@ void TQuery::bindParams(sqlite3_stmt* stmt)
         engine::Bind(stmt, i + 1, v);
         m_boundValues.push_back(v);
     }
+}
+
+bool TQuery::sourceValuesChanged()
+{
+    TDataSet* master = m_link->DataSet();
+    if (!Active() || !master || master == this)
+        return false;
+    const bool live = master->Active() && !master->IsEmpty();
+    for (int i = 0; i < int(m_params.size()) && i < int(m_boundValues.size()); ++i) {
+        const TParam* p = m_params[i].get();
+        if (p->Bound() || p->Name().isEmpty())
+            continue;
+        const TField* f = master->FindField(p->Name());
+        if (f && (live ? f->Value() : QVariant()) != m_boundValues[i])
+            return true;
+    }
+    return false;
 }
 
 void TQuery::ExecSQL()
@@ -561,6 +584,14 @@ void TQuery::InternalPost(bool inserting, std::vector<QVariant>& values, const s
                 marks << QStringLiteral("?");
                 fields.push_back(i);
             }
+        // A required field the result leaves out stays blank. The file refuses that itself,
+        // except for a key that is the row's own number, which it would make up.
+        for (int f = 0; f < int(m_table->Fields.size()); ++f) {
+            const FieldDef& def = m_table->Fields[f];
+            if (def.Required && def.DataType != ftAutoInc &&
+                std::find(m_origin.begin(), m_origin.end(), f) == m_origin.end())
+                throw vcl::EDatabaseError(QStringLiteral("Field '%1' must have a value").arg(def.Name));
+        }
         const QString sql = cols.isEmpty()
                                 ? QStringLiteral("INSERT INTO ") + table + QStringLiteral(" DEFAULT VALUES")
                                 : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
@@ -618,6 +649,13 @@ void TQuery::InternalPost(bool inserting, std::vector<QVariant>& values, const s
         st.run();
         if (st.changes() == 0)
             Error(QStringLiteral("Record not found"));
+        // A changed key that is the row's own number moves the row: follow it there.
+        const int rowIdField = m_table->RowIdField();
+        for (int i : fields)
+            if (m_origin[i] == rowIdField && !values[i].isNull()) {
+                m_rows[m_cur].rowid = values[i].toLongLong();
+                m_seen.insert(m_rows[m_cur].rowid);
+            }
     }
     m_rows[m_cur].values = values;
 }

@@ -113,6 +113,7 @@ private:
     bool fetchTo(int count); // until count rows are held or the rows end
     int findRow(qint64 rowid);
     void rerun();
+    bool sourceValuesChanged(); // a parameter filled from DataSource would take another value
 
     TDatabase* m_db = nullptr;
     sqlite3_stmt* m_stmt = nullptr;

@@ -49,7 +49,13 @@ public:
         if (!field || m_table.isMasterField(field))
             m_table.masterChanged();
     }
-    void LayoutChanged() override {}
+    // Also what a master that ran again with its controls off sends: follow it when its row
+    // is another one now.
+    void LayoutChanged() override
+    {
+        if (m_table.Active() && m_table.masterValues() != m_table.m_rangeValues)
+            m_table.masterChanged();
+    }
 
 protected:
     void DataSourceDestroyed() override { m_table.MasterSource.setQuietly(nullptr); }
@@ -728,11 +734,8 @@ void TTable::masterSourceChanged()
         masterChanged();
 }
 
-void TTable::masterChanged()
+std::vector<QVariant> TTable::masterValues() const
 {
-    if (!Active() || !m_masterLink->Active())
-        return;
-    CheckBrowseMode();
     const QStringList masters = splitNames(MasterFields);
     std::vector<QVariant> values;
     if (!masters.isEmpty()) {
@@ -744,6 +747,15 @@ void TTable::masterChanged()
         for (const QString& name : masters)
             values.push_back(live ? master->FieldByName(name)->Value() : QVariant());
     }
+    return values;
+}
+
+void TTable::masterChanged()
+{
+    if (!Active() || !m_masterLink->Active())
+        return;
+    CheckBrowseMode();
+    std::vector<QVariant> values = masterValues();
     m_rangeOn = !values.empty();
     m_rangeValues = std::move(values);
     invalidate();

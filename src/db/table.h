@@ -89,6 +89,7 @@ private:
 
     void masterSourceChanged();
     void masterChanged();
+    std::vector<QVariant> masterValues() const; // the master's current MasterFields values
     bool isMasterField(const TField* field) const;
     void indexChanged(bool byName);
 

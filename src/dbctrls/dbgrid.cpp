@@ -73,8 +73,8 @@ class TDBGridModel::Link : public db::TDataLink {
 public:
     explicit Link(TDBGridModel& model) : m_model(model) {}
     void ActiveChanged() override { m_model.activeChanged(); }
-    void DataSetChanged() override { m_model.refresh(); }
-    void DataSetScrolled(int) override { m_model.refresh(); }
+    void DataSetChanged() override { m_model.refresh(true); }
+    void DataSetScrolled(int) override { m_model.refresh(false); }
     void RecordChanged(db::TField* field) override { m_model.recordChanged(field); }
     void EditingChanged() override { m_model.editingChanged(); }
     void LayoutChanged() override { m_model.layoutChanged(); }
@@ -245,7 +245,7 @@ void TDBGridModel::activeChanged()
     reset();
 }
 
-void TDBGridModel::refresh()
+void TDBGridModel::refresh(bool values)
 {
     if (!(readShape() == m_shape)) {
         // Other rows, or a row more or less: start afresh (the view asks again only for what it shows).
@@ -256,7 +256,7 @@ void TDBGridModel::refresh()
     if (Active() && m_more && DataSet()->RecNo() >= m_known)
         learnRows(DataSet()->RecNo() + kReadAhead, true);
     // Same rows: values may have changed back (a cancel), so the view repaints what it shows.
-    if (shownRows() > 0 && !m_columns.empty())
+    if (values && shownRows() > 0 && !m_columns.empty())
         emit dataChanged(index(0, 0), index(shownRows() - 1, int(m_columns.size()) - 1));
     setCurrentRow(readCurrentRow());
 }

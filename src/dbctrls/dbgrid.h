@@ -86,7 +86,7 @@ private:
     static constexpr int kReadAhead = 32;
 
     void activeChanged();
-    void refresh();
+    void refresh(bool values); // values: the rows' values may have changed, not only the cursor
     void reset();
     void rebuild();
     int shownRows() const;

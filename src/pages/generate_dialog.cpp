@@ -23,12 +23,6 @@ TdlgGen* dlgGen = nullptr;
 
 namespace {
 
-const app::TConfig& mainConfig()
-{
-    static const app::TConfig none;
-    return app::frmMain ? app::frmMain->Config : none;
-}
-
 app::TfrmMain& mainWindow()
 {
     if (!app::frmMain)
@@ -41,7 +35,7 @@ constexpr int MaxFileName = 79;
 
 } // namespace
 
-TdlgGen::TdlgGen(QWidget* parent) : QDialog(parent), TPageWriter(this, mainConfig())
+TdlgGen::TdlgGen(QWidget* parent) : QDialog(parent), TPageWriter(this, MainConfig())
 {
     dlgGen = this;
     setObjectName(QStringLiteral("dlgGen"));
@@ -208,11 +202,10 @@ void TdlgGen::GeneratePage()
         file.close();
         throw;
     }
-    const bool flushed = file.flush();
-    const QString error = file.errorString();
+    // On a failed flush the file closes as it goes out of scope.
+    if (!file.flush())
+        RaiseIOError(file);
     file.close();
-    if (!flushed)
-        throw vcl::EInOutError(QStringLiteral("I/O error: ") + error);
 }
 
 } // namespace pages

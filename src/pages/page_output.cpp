@@ -10,10 +10,7 @@ namespace pages {
 
 void TChunk::Add(const QString& text)
 {
-    if (text.size() <= CountedLength)
-        m_bytes += text.toUtf8();
-    else
-        m_bytes += vcl::cut(text, CountedLength).toUtf8();
+    m_bytes += vcl::cut(text, CountedLength).toUtf8();
 }
 
 void TChunk::WriteTo(QFileDevice& file)
@@ -29,10 +26,15 @@ void WritePageBytes(QFileDevice& file, const QByteArray& bytes)
     static const QByteArray bom("\xEF\xBB\xBF");
     if (file.pos() == 0 && !bytes.isEmpty()) {
         if (file.write(bom) != bom.size())
-            throw vcl::EInOutError(QStringLiteral("I/O error: ") + file.errorString(), int(file.error()));
+            RaiseIOError(file);
     }
     if (file.write(bytes) != bytes.size())
-        throw vcl::EInOutError(QStringLiteral("I/O error: ") + file.errorString(), int(file.error()));
+        RaiseIOError(file);
+}
+
+void RaiseIOError(const QFileDevice& file)
+{
+    throw vcl::EInOutError(QStringLiteral("I/O error: ") + file.errorString(), int(file.error()));
 }
 
 TPageDate& PageDate()

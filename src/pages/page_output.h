@@ -46,6 +46,8 @@ private:
 // Writes bytes to a page file, the byte-order mark first when the file is still empty; raises
 // EInOutError on a failed write.
 void WritePageBytes(QFileDevice& file, const QByteArray& bytes);
+// Raises EInOutError with the file's last error.
+[[noreturn]] void RaiseIOError(const QFileDevice& file);
 
 // Where the date of generation comes from. Today gives the day (the clock's by default); Format
 // is a QDate format. The program leaves Format empty, which means the system locale's short date

@@ -6,6 +6,7 @@
 #include "db/query.h"
 #include "db/table.h"
 #include "vcl/application.h"
+#include "vcl/classes.h"
 #include "vcl/strutils.h"
 
 #include <QFileDevice>
@@ -38,6 +39,25 @@ private:
 QString str(db::TDataSet* d, const char* field)
 {
     return d->FieldByName(QLatin1String(field))->AsString();
+}
+
+// The heading tag of the template's Head: "h" and the level, none when Head is null.
+QString headTagOf(db::TQuery& tmpl)
+{
+    db::TField* head = tmpl.FieldByName(QStringLiteral("Head"));
+    return head->IsNull() ? QString() : QStringLiteral("h") + QString::number(head->AsInteger());
+}
+
+// The anchor a category's section starts with; its start tag has no ">" before "</a>".
+QString anchorLine(const QString& name)
+{
+    return QStringLiteral("<a name=\"") + name + QStringLiteral("\"</a>");
+}
+
+// " by " and the mail link of the address, which follows the date of a page's footer.
+QString mailLinkOf(const QString& email)
+{
+    return QStringLiteral(" by <a href=\"mailto:") + email + QStringLiteral("\">") + email + QStringLiteral("</a>");
 }
 
 // The list tag of the template's ListeInd and ListeType: menu, ul, ol, or none.
@@ -96,10 +116,15 @@ void WritePageSkeleton(const QString& title, QStringList& lines, const app::TCon
           << QStringLiteral("</html>");
 }
 
-void WritePageSkeleton(const QString& title, QStringList& lines)
+const app::TConfig& MainConfig()
 {
     static const app::TConfig none;
-    WritePageSkeleton(title, lines, app::frmMain ? app::frmMain->Config : none);
+    return app::frmMain ? app::frmMain->Config : none;
+}
+
+void WritePageSkeleton(const QString& title, QStringList& lines)
+{
+    WritePageSkeleton(title, lines, MainConfig());
 }
 
 void WriteIndexTable(TChunk& chunk, uint8_t columns, const QStringList& titles)
@@ -234,8 +259,7 @@ QString TPageWriter::footerText(bool mail) const
 {
     QString footer = QStringLiteral("<p><address>") + CRLF + QStringLiteral("Last updated ") + ShortDate();
     if (mail)
-        footer += QStringLiteral(" by <a href=\"mailto:") + m_config.email + QStringLiteral("\">") + m_config.email +
-                 QStringLiteral("</a>") + CRLF;
+        footer += mailLinkOf(m_config.email) + CRLF;
     footer += QStringLiteral("</address>");
     return footer;
 }
@@ -269,13 +293,12 @@ void TPageWriter::GenerateQuickLinksPage(int32_t pageId, QFileDevice& file)
     chunk.WriteTo(file);
     vcl::Application.ProcessMessages();
 
-    db::TField* head = qryTmpl->FieldByName(QStringLiteral("Head"));
-    const QString headTag = head->IsNull() ? QString() : QStringLiteral("h") + QString::number(head->AsInteger());
+    const QString headTag = headTagOf(*qryTmpl);
     const QString listTag = listTagOf(*qryTmpl);
     const QString separator = str(qryTmpl, "Html");
     for (qryKat->First(); !qryKat->Eof(); qryKat->Next()) {
         if (index != 0)
-            chunk.AddLine(QStringLiteral("<a name=\"") + kategori->AsString() + QStringLiteral("\"</a>"));
+            chunk.AddLine(anchorLine(kategori->AsString()));
         // A category without URLs leaves no trace: its anchor line is dropped again.
         if (WriteCategoryLinks(chunk, catId->AsInteger(), headTag, listTag) == 0) {
             chunk.Clear();
@@ -309,7 +332,10 @@ void TPageWriter::GenerateFreePage(int32_t pageId, QFileDevice& file)
 {
     if (!tblSide->FindKey({pageId}) || !tblData->FindKey({pageId}))
         return;
-    const QStringList lines = tblData->FieldByName(QStringLiteral("Data"))->Lines();
+    // Loaded as a string list loads text: a line ends at CR LF or LF alone, and a line end at the
+    // very end starts no further line.
+    vcl::TStringList lines;
+    lines.SetText(tblData->FieldByName(QStringLiteral("Data"))->AsString());
     std::vector<TCategoryMacro> macros;
     QStringList titles;
     CollectCategoryMacros(lines, macros, titles);
@@ -327,7 +353,7 @@ void TPageWriter::GenerateFreePage(int32_t pageId, QFileDevice& file)
         } else if (!macros.empty() && macros[current].Line == i) {
             const TCategoryMacro& m = macros[current];
             if (indexWritten)
-                chunk.AddLine(QStringLiteral("<a name=\"") + m.Title + QStringLiteral("\"</a>"));
+                chunk.AddLine(anchorLine(m.Title));
             const int count = WriteCategoryLinks(chunk, m.CatID, m.HeadTag, m.ListTag);
             if (count == 0 && !m.HeadTag.isEmpty()) {
                 chunk.AddLine(u'<' + m.HeadTag + u'>' + m.Title + QStringLiteral("</") + m.HeadTag + u'>');
@@ -361,10 +387,8 @@ void TPageWriter::QuickLinksToMacroText(int32_t pageId, QStringList& lines)
     if (index != 0)
         add(QStringLiteral("<<Index, ") + QString::number(index) + QStringLiteral(">>"));
 
-    db::TField* head = qryTmpl->FieldByName(QStringLiteral("Head"));
-    const QString headPart = head->IsNull() ? QStringLiteral(", ") : QStringLiteral(", h") + QString::number(head->AsInteger());
-    const QString listTag = listTagOf(*qryTmpl);
-    const QString listPart = QStringLiteral(", ") + listTag;
+    const QString headPart = QStringLiteral(", ") + headTagOf(*qryTmpl);
+    const QString listPart = QStringLiteral(", ") + listTagOf(*qryTmpl);
     const QString separator = str(qryTmpl, "Html");
     db::TField* catId = qryKat->FieldByName(QStringLiteral("CatID"));
     db::TField* kategori = qryKat->FieldByName(QStringLiteral("Kategori"));
@@ -380,8 +404,7 @@ void TPageWriter::QuickLinksToMacroText(int32_t pageId, QStringList& lines)
     add(QStringLiteral("<p><address>"));
     QString updated = QStringLiteral("Last updated <<Date>>");
     if (qryTmpl->FieldByName(QStringLiteral("Mail"))->AsBoolean())
-        updated += QStringLiteral(" by <a href=\"mailto:") + m_config.email + QStringLiteral("\">") + m_config.email +
-                   QStringLiteral("</a>");
+        updated += mailLinkOf(m_config.email);
     add(updated);
     add(QStringLiteral("</address>"));
     for (qsizetype i = split; i < skeleton.size(); ++i)

@@ -24,8 +24,10 @@ namespace pages {
 // The page skeleton: the nine lines from the doctype line to "</html>", appended to lines (which
 // is not cleared). The body line carries the configured background image and colour.
 void WritePageSkeleton(const QString& title, QStringList& lines, const app::TConfig& config);
-// The same with the main window's configuration (none when there is no main window).
+// The same with the main window's configuration.
 void WritePageSkeleton(const QString& title, QStringList& lines);
+// The main window's configuration; an empty one when there is no main window.
+const app::TConfig& MainConfig();
 
 // Appends the index table for columns columns (0: nothing) and the titles, one entry per title,
 // the first columns taking the remainder.

@@ -22,6 +22,7 @@ struct Profile {
     QList<Line> lines;
     bool crlf = true; // the line end the file uses; a new file gets CR LF
     bool bom = false;
+    bool unreadable = false; // the file is there but could not be read
 };
 
 QString profileName(const QString& s)
@@ -60,8 +61,10 @@ Profile readProfile(const QString& file)
 {
     Profile p;
     QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
+    if (!f.open(QIODevice::ReadOnly)) {
+        p.unreadable = f.exists();
         return p;
+    }
     const QByteArray bytes = f.readAll();
     p.bom = bytes.startsWith("\xEF\xBB\xBF");
     const QString text = DecodeText(bytes);
@@ -199,6 +202,9 @@ template<class Change>
 bool changeProfile(const QString& file, Change change)
 {
     Profile p = readProfile(file);
+    // Written from what could not be read, the file would lose everything else it holds.
+    if (p.unreadable)
+        return false;
     // An unchanged file is left alone: erasing what is not there creates no file.
     if (!change(p))
         return true;

@@ -94,8 +94,9 @@ TEST_F(OutputFileTest, AFileThatCannotBeCreatedBringsTheQuestion)
         }
         EXPECT_EQ(name, k.name);
         EXPECT_EQ(file.isOpen(), k.opened);
-        if (k.opened)
+        if (k.opened) {
             EXPECT_EQ(file.fileName(), *k.dialog);
+        }
 
         ASSERT_EQ(support::Scripted().Boxes.size(), 1);
         const auto& box = support::Scripted().Boxes[0];

@@ -516,8 +516,9 @@ TEST_F(CatalogueTest, ResizingPlacesTheControlsFromTheRightEdge)
         const int columns = (window->Panel2->width() - 65) / 12;
         EXPECT_EQ(window->qrySide->FieldByName(QStringLiteral("Title"))->DisplayWidth(), columns);
         EXPECT_EQ(window->qrySide->FieldByName(QStringLiteral("Comment"))->DisplayWidth(), columns);
-        if (k.expectWidth == 535)
+        if (k.expectWidth == 535) {
             EXPECT_EQ(columns, 39);
+        }
     }
     // The list shows the titles and comments only.
     QAbstractItemModel* m = window->DBGrid1->model();

@@ -215,6 +215,37 @@ TEST_F(QueryTest, ALiveResultWritesItsTableAndKeepsTheRowsInPlace)
     EXPECT_EQ(q->RecordCount(), 2);
 }
 
+TEST_F(QueryTest, ALiveResultKeepsItsRowWhenTheKeyChangesAndNeedsEveryRequiredField)
+{
+    // The key of URL.DB is the row's own number in the file: a changed key moves the row.
+    auto q = query({QStringLiteral("Select * from \"URL.DB\" order by ID")});
+    q->RequestLive = true;
+    q->Open();
+    q->Edit();
+    q->FieldByName(QStringLiteral("ID"))->SetAsInteger(10);
+    q->Post();
+    TBookmark mark = q->GetBookmark();
+    q->Edit();
+    q->FieldByName(QStringLiteral("Navn"))->SetAsString(QStringLiteral("Renamed"));
+    q->Post();
+    EXPECT_EQ(value(QStringLiteral("SELECT Navn FROM URL WHERE ID = 10")).toString(), QLatin1String("Renamed"));
+    q->Last();
+    EXPECT_TRUE(q->BookmarkValid(mark));
+    q->GotoBookmark(mark);
+    EXPECT_EQ(q->FieldByName(QStringLiteral("ID"))->AsInteger(), 10);
+
+    // A required field that the result does not show is still required: the key is not made up.
+    auto partial = query({QStringLiteral("Select Url, Navn from \"URL.DB\"")});
+    partial->RequestLive = true;
+    partial->Open();
+    partial->Append();
+    partial->FieldByName(QStringLiteral("Url"))->SetAsString(QStringLiteral("http://new.example/"));
+    partial->FieldByName(QStringLiteral("Navn"))->SetAsString(QStringLiteral("New"));
+    EXPECT_EQ(ErrorOf([&] { partial->Post(); }), QLatin1String("Field 'ID' must have a value"));
+    EXPECT_EQ(partial->State(), dsInsert);
+    EXPECT_EQ(count(QStringLiteral("URL")), 3);
+}
+
 TEST_F(QueryTest, ResultsThatCannotBeWrittenBackAreReadOnly)
 {
     for (const char* sql :

@@ -2,6 +2,7 @@
 #include "db_fixture.h"
 
 #include "db/datasource.h"
+#include "db/query.h"
 #include "db/table.h"
 #include "vcl/exceptions.h"
 
@@ -251,6 +252,41 @@ TEST_F(TableTest, ALinkedTableFollowsItsMasterUntilTheLinkIsCleared)
     gruppe->Close();
     gruppe->Open();
     EXPECT_EQ(gruppe->RecordCount(), 5);
+}
+
+TEST_F(TableTest, ALinkedTableFollowsAMasterThatRunsAgainOrChangesWhileItsControlsAreOff)
+{
+    // The master is a query that runs again when the category moves (its controls off meanwhile).
+    auto kat = table("KATEGORI.DB");
+    kat->Open();
+    TDataSource dsKat;
+    dsKat.SetDataSet(kat.get());
+    TQuery urls;
+    urls.DatabaseName = QStringLiteral("Link");
+    urls.SQL = QStringList{QStringLiteral("Select * from \"URL.DB\" where ID >= :KatID order by ID")};
+    urls.DataSource = &dsKat;
+    urls.Open();
+    TDataSource dsUrl;
+    dsUrl.SetDataSet(&urls);
+    auto gruppe = table("GRUPPE.DB");
+    gruppe->IndexFieldNames = QStringLiteral("ID");
+    gruppe->MasterSource = &dsUrl;
+    gruppe->MasterFields = QStringLiteral("ID");
+    gruppe->Open();
+    EXPECT_THAT(Column(*gruppe, QStringLiteral("KatID")), ElementsAre("1"));
+    kat->Next();
+    ASSERT_EQ(urls.FieldByName(QStringLiteral("ID"))->AsInteger(), 2);
+    EXPECT_THAT(Column(*gruppe, QStringLiteral("KatID")), ElementsAre("2", "3"));
+
+    // The same for a master closed and opened again between DisableControls and EnableControls.
+    urls.DataSource = nullptr;
+    urls.ParamByName(QStringLiteral("KatID"))->SetAsInteger(3);
+    urls.DisableControls();
+    urls.Close();
+    urls.Open();
+    urls.EnableControls();
+    ASSERT_EQ(urls.FieldByName(QStringLiteral("ID"))->AsInteger(), 3);
+    EXPECT_THAT(Column(*gruppe, QStringLiteral("KatID")), ElementsAre("3"));
 }
 
 TEST_F(TableTest, AMissingTableIsNamed)

@@ -6,6 +6,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -184,17 +185,32 @@ TEST_F(DBGridTest, AsksOnlyForTheRowsItShows)
     grid.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
     grid.grab();
-    EXPECT_EQ(grid.model()->rowCount(), 3000);
     ASSERT_FALSE(counting.asked.empty());
     EXPECT_LT(*counting.asked.rbegin(), 40);
+    // The rows are found as the view reaches them; nothing counts the whole result.
+    const int found = grid.model()->rowCount();
+    EXPECT_LT(found, 100);
+    EXPECT_TRUE(grid.model()->canFetchMore(QModelIndex()));
+    grid.verticalScrollBar()->setValue(grid.verticalScrollBar()->maximum());
+    EXPECT_GT(grid.model()->rowCount(), found);
+    EXPECT_LT(grid.model()->rowCount(), 200);
 
-    // At the far end the grid asks for the rows there, not for those in between.
+    // Far down the grid asks for the rows there, not for those in between.
     counting.asked.clear();
     counting.SetRecNo(2500);
     grid.grab();
+    EXPECT_EQ(grid.currentIndex().row(), 2499);
     ASSERT_FALSE(counting.asked.empty());
     EXPECT_GT(*counting.asked.begin(), 2450);
     EXPECT_LT(counting.asked.size(), 40u);
+
+    // Ctrl+End goes to the dataset's last row, and then every row is known.
+    grid.setFocus();
+    QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(counting.RecNo(), 3000);
+    EXPECT_EQ(grid.model()->rowCount(), 3000);
+    EXPECT_FALSE(grid.model()->canFetchMore(QModelIndex()));
+    EXPECT_EQ(grid.currentIndex().row(), 2999);
 }
 
 TEST_F(DBGridTest, EditableCellsWriteTheirFieldAndReadOnlyGridsRefuse)

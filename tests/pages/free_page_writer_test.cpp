@@ -104,6 +104,28 @@ TEST_F(FreePageTest, AConvertedQuickLinksPageComesOutWithItsEmptyCategories)
                                                         "</body>", "</html>", ""}));
 }
 
+TEST_F(FreePageTest, TheTextSplitsIntoLinesAsAStringListReadsIt)
+{
+    // A last line end starts no further line, and a line may end at LF alone.
+    const struct {
+        const char* text;
+        QStringList page;
+    } cases[] = {
+        {"<p>a</p>\r\n<p>b</p>\r\n", {"<p>a</p>", "<p>b</p>"}},
+        {"<p>a</p>\n<<Date>>\n", {"<p>a</p>", "3/5/97"}},
+        {"<p>a</p>\r\n\r\n", {"<p>a</p>", ""}},
+        {"<<Index, 1>>\n<<CatID=7, h2, , Cars>>\r\n", {"<a name=\"Index\"</a><h3><i>Index</i></h3>", "<table cellpadding=20>",
+                                                     "<tr>", "<td valign=top>", "<a href=\"#Cars\">Cars</a><br>", "</td>",
+                                                     "</tr>", "</table>", "", "<a name=\"Cars\"</a>", "<h2>Cars</h2>",
+                                                     "<a href=\"a.htm\">Alpha</a><br>", "<a href=\"b.htm\">Beta</a><br>", ""}},
+    };
+    for (const auto& c : cases) {
+        exec(QStringLiteral("DELETE FROM DATA WHERE ID = 20"));
+        exec(QStringLiteral("INSERT INTO DATA (ID, Data) VALUES (20, '%1')").arg(QString::fromUtf8(c.text)));
+        EXPECT_EQ(generateFree(20), PageOf(c.page)) << c.text;
+    }
+}
+
 TEST_F(FreePageTest, NoTextGivesAnEmptyFile)
 {
     EXPECT_TRUE(generateFree(20).isEmpty()); // no text row

@@ -131,6 +131,7 @@ protected:
     void expectRestored(const QString& title, const pages::TdlgGen& dialog)
     {
         EXPECT_EQ(current(), title);
+        EXPECT_EQ(w->tblSide->FieldByName(QStringLiteral("Title"))->AsString(), title); // the page's own controls
         EXPECT_TRUE(w->dsSide->Enabled());
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
         EXPECT_FALSE(dialog.tblSide->Active());
@@ -294,6 +295,30 @@ TEST_F(GenerateDialogTest, AFileThatCannotBeCreated)
     EXPECT_EQ(bytes(pageFile("X")), QByteArray());
     EXPECT_NE(bytes(pageFile("F")), QByteArray("missing"));
     expectRestored("F", dialog);
+}
+
+TEST_F(GenerateDialogTest, AWriteErrorStopsThePageAndRestoresTheCatalogue)
+{
+    if (!QFile::exists(QStringLiteral("/dev/full")))
+        GTEST_SKIP() << "no device that refuses writes";
+    addPages();
+    // A Quick Links page long enough to outgrow any write buffer, written where no byte fits.
+    sql("WITH RECURSIVE n(i) AS (SELECT 3 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+        "INSERT INTO URL (ID, Url, Navn) SELECT i, 'http://example.org/' || i, 'Link ' || i FROM n");
+    sql("INSERT INTO GRUPPE (ID, KatID, Status) SELECT ID, 7, 0 FROM URL WHERE ID > 2");
+    sql("UPDATE SIDE SET \"File name\" = '/dev/full' WHERE Id IN (1, 2)");
+    open();
+    for (const char* title : {"Q", "F"}) {
+        select(QLatin1String(title));
+        pages::TdlgGen dialog;
+        EXPECT_THROW(dialog.OKBtnClick(nullptr), vcl::EInOutError) << title;
+        expectRestored(QLatin1String(title), dialog);
+        EXPECT_FALSE(dialog.qryTmpl->Active());
+        EXPECT_FALSE(dialog.qryKat->Active());
+        EXPECT_FALSE(dialog.qryUrl->Active());
+    }
+    // The device's name is the one stored: nothing was written back.
+    EXPECT_EQ(text("SELECT \"File name\" FROM SIDE WHERE Id = 1"), QStringLiteral("/dev/full"));
 }
 
 TEST_F(GenerateDialogTest, OnlyAChangedNameIsStoredAsOpened)

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
@@ -252,3 +253,35 @@ TEST_F(ProfileTest, ReadOnlyFileIsNotReplaced)
 }
 
 } // namespace
+
+TEST_F(ProfileTest, WriteKeepsTheFilesPermissionsAndLink)
+{
+    // The user's own choices about the file survive the replacement: its mode bits, and a link
+    // that points at a file kept elsewhere.
+    put("[S]\r\nk=v\r\n");
+    const QByteArray path = QFile::encodeName(ini);
+    ASSERT_EQ(::chmod(path.constData(), 0640), 0);
+    ASSERT_TRUE(WritePrivateProfileString("S", "k", "w", ini));
+    struct stat st {};
+    ASSERT_EQ(::stat(path.constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+
+    const QString target = dir.path() + QStringLiteral("/elsewhere.ini");
+    ASSERT_TRUE(QFile::rename(ini, target));
+    ASSERT_TRUE(QFile::link(target, ini));
+    ASSERT_TRUE(WritePrivateProfileString("S", "k", "x", ini));
+    EXPECT_TRUE(QFileInfo(ini).isSymLink());
+    EXPECT_EQ(GetPrivateProfileString("S", "k", QString(), target), "x");
+}
+
+TEST_F(ProfileTest, FileThatCannotBeReadIsNotReplaced)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "permissions do not bind the superuser";
+    // Written without its other keys, the file would lose them all.
+    put("[S]\r\nk=v\r\nother=kept\r\n");
+    ASSERT_TRUE(QFile::setPermissions(ini, QFile::WriteOwner | QFile::WriteUser));
+    EXPECT_FALSE(WritePrivateProfileString("S", "k", "w", ini));
+    ASSERT_TRUE(QFile::setPermissions(ini, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser));
+    EXPECT_EQ(bytes(), QByteArray("[S]\r\nk=v\r\nother=kept\r\n"));
+}
