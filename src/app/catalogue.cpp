@@ -462,8 +462,9 @@ void TfrmMain::sbFileBoxClick()
         tblSide->Edit();
     SaveDialog1.Filter = QStringLiteral("Html files (*.htm)|*.htm|All files (*.*)|*.*");
     SaveDialog1.Options = {};
+    // The path is kept as picked: file names here tell letter case apart.
     if (SaveDialog1.Execute())
-        tblSide->FieldByName(kFileName)->SetAsString(SaveDialog1.FileName.toLower());
+        tblSide->FieldByName(kFileName)->SetAsString(SaveDialog1.FileName);
 }
 
 void TfrmMain::DBGrid1Enter()

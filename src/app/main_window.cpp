@@ -160,7 +160,7 @@ void TfrmMain::CreateToolBar()
     sbNetscape = SpeedButton("sbNetscape", QStringLiteral("View page in Netscape"), 416, QStyle::SP_DriveNetIcon);
     sbIexplore = SpeedButton("sbIexplore", QStringLiteral("View page in Internet Explorer"), 440, QStyle::SP_DriveNetIcon);
     sbMosaic = SpeedButton("sbMosaic", QStringLiteral("View page in Mosaic"), 464, QStyle::SP_DriveNetIcon);
-    sbAbout = SpeedButton("sbAbout", QStringLiteral("Help Contents"), width() - 37, QStyle::SP_DialogHelpButton);
+    sbAbout = SpeedButton("sbAbout", QStringLiteral("Help Contents"), width() - 37, QStyle::SP_MessageBoxQuestion);
     sbPreview->setProperty("Tag", 0);
     sbNetscape->setProperty("Tag", 1);
     sbIexplore->setProperty("Tag", 2);

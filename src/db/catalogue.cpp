@@ -24,7 +24,9 @@ QVector<TableDef> build()
                       {fld("Id", ftAutoInc), str("Title", 255, false, true), str("Comment", 255, false, true),
                        str("File name", 255), fld("Edit", ftSmallint)},
                       {QStringLiteral("Id")},
-                      {}});
+                      // The page list is sorted by either field: an index each spares the sort.
+                      {IndexDef{QStringLiteral("SIDE_Title"), {QStringLiteral("Title")}},
+                       IndexDef{QStringLiteral("SIDE_Comment"), {QStringLiteral("Comment")}}}});
 
     // Addresses are compared exactly: the duplicate rule and the import look them up as typed.
     t.append(
@@ -218,13 +220,11 @@ QStringList schemaSql()
             QStringList keys;
             for (const QString& k : i.Fields)
                 keys << QuoteIdentifier(k);
-            // Where the row's own number is a field and the index fields are never blank, the
-            // index carries the whole row right after its key: a walk in the index's order (key,
-            // then row number) reads the index alone, not one scattered table page per row.
+            // Where the row's own number is a field, the index carries the whole row right after
+            // its key: a walk in the index's order (key, then row number, the order an index keeps
+            // anyway) reads the index alone, not one scattered table page per row.
             const int rowId = t.RowIdField();
-            const bool covering = rowId >= 0 && std::all_of(i.Fields.begin(), i.Fields.end(),
-                                                            [&](const QString& k) { return t.Field(k)->Required; });
-            if (covering) {
+            if (rowId >= 0) {
                 keys << QuoteIdentifier(t.Fields[rowId].Name);
                 for (const FieldDef& f : t.Fields)
                     if (!i.Fields.contains(f.Name, Qt::CaseInsensitive) && f.Name != t.Fields[rowId].Name)

@@ -162,7 +162,8 @@ void TDatabase::Open()
         throw vcl::EDatabaseError(QStringLiteral("Database file does not exist: ") + file);
 
     sqlite3* h = nullptr;
-    const int rc = sqlite3_open_v2(file.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+    // Only the program's one thread uses this connection, so it goes without SQLite's locks.
+    const int rc = sqlite3_open_v2(file.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const QString msg = h ? QString::fromUtf8(sqlite3_errmsg(h)) : QString::number(rc);
         sqlite3_close_v2(h);

@@ -356,10 +356,10 @@ bool TQuery::fetchOne()
             Row r;
             if (m_live) {
                 r.rowid = sqlite3_column_int64(m_stmt, 0);
-                // Rows written through this query may come round again in a running scan.
-                if (m_seen.contains(r.rowid))
+                // Rows written through this query are held already and may come round again in a
+                // running scan; only those are looked up, so reading costs nothing extra.
+                if (!m_seen.isEmpty() && m_seen.contains(r.rowid))
                     continue;
-                m_seen.insert(r.rowid);
             }
             const int n = int(m_types.size());
             r.values.reserve(n);
@@ -652,10 +652,9 @@ void TQuery::InternalPost(bool inserting, std::vector<QVariant>& values, const s
         // A changed key that is the row's own number moves the row: follow it there.
         const int rowIdField = m_table->RowIdField();
         for (int i : fields)
-            if (m_origin[i] == rowIdField && !values[i].isNull()) {
+            if (m_origin[i] == rowIdField && !values[i].isNull())
                 m_rows[m_cur].rowid = values[i].toLongLong();
-                m_seen.insert(m_rows[m_cur].rowid);
-            }
+        m_seen.insert(m_rows[m_cur].rowid);
     }
     m_rows[m_cur].values = values;
 }

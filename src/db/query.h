@@ -136,7 +136,7 @@ private:
     int m_cur = -1;
     bool m_done = true;  // the statement has no more rows
     int m_position = 0;  // forward-only: number of the current row
-    QSet<qint64> m_seen; // live: rows already held
+    QSet<qint64> m_seen; // live: rows written through this query (held already)
     int m_recordCount = -1;
     int m_rowsAffected = 0;
     std::unique_ptr<ParamLink> m_link;

@@ -419,7 +419,7 @@ TEST_F(SortFilterTest, FindGoesUpOrDownToTheNextTitleContainingTheText)
 
 // ---- the file name ----
 
-TEST_F(CatalogueTest, TheBrowseButtonPicksTheFileNameInLowerCase)
+TEST_F(CatalogueTest, TheBrowseButtonPicksTheFileNameAsChosen)
 {
     addPages(QStringLiteral("('Alpha', 'first', '/web/a.htm', 0)"));
     openWindow();
@@ -438,11 +438,11 @@ TEST_F(CatalogueTest, TheBrowseButtonPicksTheFileNameInLowerCase)
 
     support::Scripted().PushFile(QStringLiteral("/Web/Pages/Start.HTM"));
     window->sbFileBox->click();
-    EXPECT_EQ(pageField("File name"), QStringLiteral("/web/pages/start.htm"));
-    EXPECT_EQ(window->dbeFilnavn->text(), QStringLiteral("/web/pages/start.htm"));
+    EXPECT_EQ(pageField("File name"), QStringLiteral("/Web/Pages/Start.HTM"));
+    EXPECT_EQ(window->dbeFilnavn->text(), QStringLiteral("/Web/Pages/Start.HTM"));
     EXPECT_EQ(window->tblSide->State(), db::dsEdit);
     window->Save1->trigger();
-    EXPECT_EQ(stored("SELECT \"File name\" FROM SIDE"), QStringList{"/web/pages/start.htm"});
+    EXPECT_EQ(stored("SELECT \"File name\" FROM SIDE"), QStringList{"/Web/Pages/Start.HTM"});
 
     // With an empty catalogue the button starts a new page.
     window->Deleterecord1->trigger();

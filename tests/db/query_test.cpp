@@ -146,6 +146,33 @@ TEST_F(QueryTest, AParameterFollowsTheSourcesCurrentRow)
     EXPECT_EQ(cats->RecordCount(), 2);
 }
 
+TEST_F(QueryTest, AParameterFollowsASourceThatRanAgainWithItsControlsOff)
+{
+    // A chain: the category moves, the URL list runs again, the memberships follow the new URL.
+    auto kat = query({QStringLiteral("Select KatID from KATEGORI order by KatID")});
+    TDataSource dsKat;
+    dsKat.SetDataSet(kat.get());
+    auto urls = query({QStringLiteral("Select * from URL where ID >= :KatID order by ID")});
+    urls->DataSource = &dsKat;
+    TDataSource dsUrl;
+    dsUrl.SetDataSet(urls.get());
+    auto cats = query({QStringLiteral("SELECT D.KatID FROM \"GRUPPE.DB\" D WHERE D.ID = :ID ORDER BY D.KatID")});
+    cats->DataSource = &dsUrl;
+    kat->Open();
+    urls->Open();
+    cats->Open();
+    int opens = 0;
+    cats->AfterOpen = [&](TDataSet&) { ++opens; };
+    EXPECT_THAT(Column(*cats, QStringLiteral("KatID")), ElementsAre("1"));
+    kat->Next();
+    ASSERT_EQ(urls->FieldByName(QStringLiteral("ID"))->AsInteger(), 2);
+    EXPECT_THAT(Column(*cats, QStringLiteral("KatID")), ElementsAre("2", "3"));
+    EXPECT_EQ(opens, 1);
+    // A layout notice that leaves the URL where it was runs nothing again.
+    urls->FieldByName(QStringLiteral("Navn"))->SetDisplayWidth(20);
+    EXPECT_EQ(opens, 1);
+}
+
 TEST_F(QueryTest, AForwardOnlyQueryKeepsNoRowsAndCannotGoBack)
 {
     exec(QStringLiteral("WITH RECURSIVE s(i) AS (SELECT 10 UNION ALL SELECT i + 1 FROM s WHERE i < 60) "
