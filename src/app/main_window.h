@@ -36,6 +36,9 @@ class TField;
 
 namespace app {
 
+// The longest page file name used when a page is generated.
+inline constexpr int MaxPageFileName = 79;
+
 class TfrmMain : public QMainWindow {
     Q_OBJECT
 public:

@@ -11,8 +11,6 @@ namespace app {
 
 namespace {
 
-constexpr int kMaxName = 79;
-
 // Pages are UTF-8 bytes with their own CR LF line ends: the file is opened as bytes, emptied
 // when it exists.
 bool openForWriting(QFile& file, const QString& name)
@@ -48,7 +46,7 @@ void TfrmMain::OpenOutputFile(QFile& File, QString& Name)
             }
         }
     }
-    Name = vcl::cut(chosen, kMaxName);
+    Name = vcl::cut(chosen, MaxPageFileName);
 }
 
 } // namespace app

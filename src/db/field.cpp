@@ -1,5 +1,7 @@
 #include "field.h"
 
+#include "vcl/classes.h"
+
 #include "dataset.h"
 #include "vcl/exceptions.h"
 #include "vcl/strutils.h"
@@ -10,7 +12,6 @@ namespace db {
 
 namespace {
 
-const QString kLineBreak = QStringLiteral("\r\n");
 
 [[noreturn]] void badValue(const QString& text, const char* kind)
 {
@@ -171,17 +172,18 @@ void TField::SetAsFloat(double value)
     SetValue(value);
 }
 
+// A memo holds its lines as a string list's text: each line followed by CR LF; read back, a
+// line also ends at LF alone and the last line end starts no new line.
 QStringList TField::Lines() const
 {
-    const QString text = AsString();
-    if (text.isEmpty())
-        return {};
-    return text.split(kLineBreak);
+    vcl::TStringList lines;
+    lines.SetText(AsString());
+    return lines;
 }
 
 void TField::SetLines(const QStringList& lines)
 {
-    SetValue(lines.join(kLineBreak));
+    SetValue(vcl::TStringList(lines).Text());
 }
 
 bool TField::IsNull() const

@@ -30,9 +30,6 @@ app::TfrmMain& mainWindow()
     return *app::frmMain;
 }
 
-// The longest page file name used when generating.
-constexpr int MaxFileName = 79;
-
 } // namespace
 
 TdlgGen::TdlgGen(QWidget* parent) : QDialog(parent), TPageWriter(this, MainConfig())
@@ -175,7 +172,7 @@ void TdlgGen::GeneratePage()
         return;
 
     const QString stored = side.FieldByName(QStringLiteral("File name"))->AsString();
-    QString name = vcl::cut(stored, MaxFileName);
+    QString name = vcl::cut(stored, app::MaxPageFileName);
     const int kind = side.FieldByName(QStringLiteral("Edit"))->AsInteger();
     const int32_t id = side.FieldByName(QStringLiteral("Id"))->AsInteger();
 

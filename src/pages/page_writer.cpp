@@ -332,10 +332,7 @@ void TPageWriter::GenerateFreePage(int32_t pageId, QFileDevice& file)
 {
     if (!tblSide->FindKey({pageId}) || !tblData->FindKey({pageId}))
         return;
-    // Loaded as a string list loads text: a line ends at CR LF or LF alone, and a line end at the
-    // very end starts no further line.
-    vcl::TStringList lines;
-    lines.SetText(tblData->FieldByName(QStringLiteral("Data"))->AsString());
+    const QStringList lines = tblData->FieldByName(QStringLiteral("Data"))->Lines();
     std::vector<TCategoryMacro> macros;
     QStringList titles;
     CollectCategoryMacros(lines, macros, titles);

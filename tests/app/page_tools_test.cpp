@@ -264,7 +264,7 @@ TEST_F(PageToolsTest, ChangeTypeStoresTheTextAndDropsTheTemplate)
     EXPECT_TRUE(support::Scripted().Boxes.isEmpty()); // no question
     EXPECT_EQ(value("SELECT count(*) FROM DATA WHERE ID = 5"), 1);
     EXPECT_EQ(value("SELECT count(*) FROM DATA WHERE ID = 5 AND Data = '<html>' || char(13, 10) || "
-                    "'<<CatID=1, h2, ul, Unsorted>>' || char(13, 10) || '</html>'"),
+                    "'<<CatID=1, h2, ul, Unsorted>>' || char(13, 10) || '</html>' || char(13, 10)"),
               1);
     EXPECT_EQ(value("SELECT count(*) FROM TEMPLATE WHERE ID = 5"), 0);
     EXPECT_EQ(value("SELECT count(*) FROM CAT2TMPT WHERE TmpltID = 5"), 0);

@@ -205,15 +205,21 @@ TEST_F(DataSetTest, EditOnAnEmptyDataSetStartsAnInsert)
     data.Edit();
     EXPECT_EQ(data.State(), dsInsert);
     EXPECT_THAT(log.take(), ElementsAre("BeforeInsert", "BeforeScroll", "OnNewRecord", "AfterInsert", "AfterScroll"));
-    // A memo is read and written as lines, stored with CR LF between them.
+    // A memo is read and written as lines, each stored with CR LF after it, so a last empty line
+    // comes back too; a line also ends at LF alone.
     data.FieldByName(QStringLiteral("ID"))->SetAsInteger(7);
-    data.FieldByName(QStringLiteral("Data"))->SetLines({QStringLiteral("<<Index>>"), QString(), QStringLiteral("end")});
+    data.FieldByName(QStringLiteral("Data"))
+        ->SetLines({QStringLiteral("<<Index>>"), QString(), QStringLiteral("end"), QString()});
     data.Post();
     EXPECT_EQ(value(QStringLiteral("SELECT Data FROM DATA WHERE ID = 7")).toString(),
-              QStringLiteral("<<Index>>\r\n\r\nend"));
+              QStringLiteral("<<Index>>\r\n\r\nend\r\n\r\n"));
     data.Close();
     data.Open();
-    EXPECT_THAT(data.FieldByName(QStringLiteral("Data"))->Lines(), ElementsAre("<<Index>>", "", "end"));
+    EXPECT_THAT(data.FieldByName(QStringLiteral("Data"))->Lines(), ElementsAre("<<Index>>", "", "end", ""));
+    data.Edit();
+    data.FieldByName(QStringLiteral("Data"))->SetAsString(QStringLiteral("one\ntwo\r\nthree"));
+    EXPECT_THAT(data.FieldByName(QStringLiteral("Data"))->Lines(), ElementsAre("one", "two", "three"));
+    data.Cancel();
 }
 
 TEST_F(DataSetTest, FieldsRefuseWhatTheyCannotHold)

@@ -364,7 +364,7 @@ TEST_F(GenerateDialogTest, ChangeTypeTurnsAQuickLinksPageIntoTheSameLinksAsAFree
               (QStringList{"<h1>Quick</h1>", "<<Index, 2>>", "<<CatID=4, h2, ul, Boats>>", "<hr>",
                            "<a href=\"#Index\"><i>Index</i></a><br>", "<<CatID=7, h2, ul, Cars>>", "<hr>",
                            "<a href=\"#Index\"><i>Index</i></a><br>", "<p><address>", "Last updated <<Date>>",
-                           "</address>", "", "</body>", "</html>"}));
+                           "</address>", "", "</body>", "</html>", ""}));
     // Generated now as a free page, its links are those of the Quick Links page.
     select("Q");
     EXPECT_FALSE(w->Change1->isEnabled());
