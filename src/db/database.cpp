@@ -1,4 +1,5 @@
 #include "database.h"
+#include "like.h"
 
 #include "dataset.h"
 #include "engine.h"
@@ -171,6 +172,7 @@ void TDatabase::Open()
     }
     sqlite3_extended_result_codes(h, 1);
     sqlite3_busy_timeout(h, BusyTimeout);
+    InstallLike(h);
     m_handle = h;
     m_fileName = file;
     try {

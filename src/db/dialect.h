@@ -3,8 +3,8 @@
 // ("URL.DB" u, 'Gruppe.DB', cat2tmpt, Html) become the quoted table names, named parameters
 // (:ID) become numbered ones. Everything else passes through unchanged: SQLite understands the
 // rest of the dialect (quoted field names, DISTINCT, LIKE, several ORDER BY columns).
-// LIKE keeps SQLite's meaning, which is the old engine's: letters match without regard to case
-// (for ASCII letters), % and _ are the wildcards, and the pattern comes as a parameter.
+// LIKE matches letters without regard to case (by Unicode case folding, like.h), % and _ are the
+// wildcards, and the pattern comes as a parameter.
 #include <QString>
 #include <QStringList>
 

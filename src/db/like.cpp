@@ -1,0 +1,142 @@
+#include "like.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <sqlite3.h>
+
+#include <vector>
+
+namespace db {
+
+namespace {
+
+std::vector<char32_t> folded(QStringView s)
+{
+    const QString f = s.toString().toCaseFolded();
+    std::vector<char32_t> out;
+    out.reserve(size_t(f.size()));
+    for (char32_t c : f.toUcs4())
+        out.push_back(c);
+    return out;
+}
+
+struct Token {
+    enum Kind { Literal, One, Any } kind;
+    char32_t ch;
+};
+
+unsigned char asciiFold(unsigned char c)
+{
+    return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c;
+}
+
+std::vector<Token> tokens(const std::vector<char32_t>& pattern, char32_t escape)
+{
+    std::vector<Token> out;
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        const char32_t c = pattern[i];
+        if (escape && c == escape && i + 1 < pattern.size())
+            out.push_back({Token::Literal, pattern[++i]});
+        else if (c == U'%')
+            out.push_back({Token::Any, 0});
+        else if (c == U'_')
+            out.push_back({Token::One, 0});
+        else
+            out.push_back({Token::Literal, c});
+    }
+    return out;
+}
+
+// The greedy match with one point to go back to: linear for patterns like "%text%".
+template <class Char>
+bool matchFolded(const std::vector<Token>& pat, const Char* str, size_t n)
+{
+    size_t p = 0, s = 0, starP = size_t(-1), starS = 0;
+    while (s < n) {
+        if (p < pat.size() && pat[p].kind == Token::Any) {
+            starP = p++;
+            starS = s;
+        } else if (p < pat.size() && (pat[p].kind == Token::One || pat[p].ch == char32_t(str[s]))) {
+            ++p;
+            ++s;
+        } else if (starP != size_t(-1)) {
+            p = starP + 1;
+            s = ++starS;
+        } else {
+            return false;
+        }
+    }
+    while (p < pat.size() && pat[p].kind == Token::Any)
+        ++p;
+    return p == pat.size();
+}
+
+bool isAscii(const unsigned char* s, int n)
+{
+    for (int i = 0; i < n; ++i)
+        if (s[i] >= 0x80)
+            return false;
+    return true;
+}
+
+} // namespace
+
+bool LikeMatch(QStringView pattern, QStringView text, char32_t escape)
+{
+    // The escape character is folded like the pattern it stands in.
+    const char32_t foldedEscape = escape ? folded(QString::fromUcs4(&escape, 1)).front() : 0;
+    const std::vector<Token> pat = tokens(folded(pattern), foldedEscape);
+    const std::vector<char32_t> str = folded(text);
+    return matchFolded(pat, str.data(), str.size());
+}
+
+namespace {
+
+void likeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    const unsigned char* pattern = sqlite3_value_text(argv[0]);
+    const unsigned char* text = sqlite3_value_text(argv[1]);
+    if (!pattern || !text) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    char32_t escape = 0;
+    if (argc == 3) {
+        const QString e = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[2])));
+        const QList<uint> ucs = e.toUcs4();
+        if (ucs.size() != 1) {
+            sqlite3_result_error(ctx, "ESCAPE expression must be a single character", -1);
+            return;
+        }
+        escape = ucs.first();
+    }
+    const int pn = sqlite3_value_bytes(argv[0]);
+    const int tn = sqlite3_value_bytes(argv[1]);
+    if (escape < 0x80 && isAscii(pattern, pn) && isAscii(text, tn)) {
+        // Plain ASCII, the usual case, folds byte by byte without converting anything.
+        std::vector<char32_t> p(static_cast<size_t>(pn));
+        for (int i = 0; i < pn; ++i)
+            p[size_t(i)] = char32_t(asciiFold(pattern[i]));
+        thread_local std::vector<unsigned char> t;
+        t.resize(size_t(tn));
+        for (int i = 0; i < tn; ++i)
+            t[size_t(i)] = asciiFold(text[i]);
+        sqlite3_result_int(ctx, matchFolded(tokens(p, asciiFold(escape)), t.data(), t.size()) ? 1 : 0);
+        return;
+    }
+    const QString p = QString::fromUtf8(reinterpret_cast<const char*>(pattern), pn);
+    const QString t = QString::fromUtf8(reinterpret_cast<const char*>(text), tn);
+    sqlite3_result_int(ctx, LikeMatch(p, t, escape) ? 1 : 0);
+}
+
+} // namespace
+
+void InstallLike(sqlite3* handle)
+{
+    for (int args : {2, 3})
+        sqlite3_create_function_v2(handle, "like", args, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, &likeFunction,
+                                   nullptr, nullptr, nullptr);
+}
+
+} // namespace db

@@ -1,0 +1,60 @@
+#include "db/like.h"
+#include "db_fixture.h"
+#include "db/query.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(LikeMatch, WildcardsAndCaseFolding)
+{
+    struct Case {
+        const char* pattern;
+        const char* text;
+        bool match;
+    };
+    const Case cases[] = {
+        {"%", "", true},
+        {"%", "anything", true},
+        {"%links%", "My LINKS page", true},
+        {"%links%", "My link page", false},
+        {"l_nk", "link", true},
+        {"l_nk", "lnk", false},
+        {"%ØL%", "godt øl her", true},          // Norwegian letters fold like ASCII ones
+        {"%bøker%", "BØKER OG BLADER", true},
+        {"_", "😀", true},                        // one character, though two UTF-16 units
+        {"a%b%c", "aXXbYYc", true},
+        {"a%b%c", "aXXcYYb", false},
+        {"%%", "x", true},
+        {"abc", "abcd", false},
+        {"", "", true},
+        {"", "x", false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.pattern) + " ~ " + k.text);
+        EXPECT_EQ(db::LikeMatch(QString::fromUtf8(k.pattern), QString::fromUtf8(k.text)), k.match);
+    }
+    // An escaped wildcard is a literal character.
+    EXPECT_TRUE(db::LikeMatch(u"100!%", u"100%", U'!'));
+    EXPECT_FALSE(db::LikeMatch(u"100!%", u"1000", U'!'));
+}
+
+class LikeQueryTest : public dbtest::DbTest {};
+
+TEST_F(LikeQueryTest, TheFilterOfAQueryFindsLettersInEitherCase)
+{
+    exec("INSERT INTO SIDE (Title, Comment) VALUES ('Øl og mat', 'x'), ('Bøker', 'y'), ('Biler', 'z')");
+    db::TQuery q;
+    q.DatabaseName = QStringLiteral("Link");
+    q.SQL = QStringList{QStringLiteral("select * from \"SIDE.DB\" where Title like :Fltr order by Title")};
+    q.ParamByName(QStringLiteral("Fltr"))->SetAsString(QStringLiteral("%øl%"));
+    q.Open();
+    ASSERT_EQ(q.RecordCount(), 1);
+    EXPECT_EQ(q.FieldByName(QStringLiteral("Title"))->AsString(), QStringLiteral("Øl og mat"));
+    q.Close();
+    q.ParamByName(QStringLiteral("Fltr"))->SetAsString(QStringLiteral("%Ø%"));
+    q.Open();
+    EXPECT_EQ(q.RecordCount(), 2);
+}
+
+} // namespace
