@@ -6,6 +6,7 @@
 #include "db/table.h"
 #include "dbctrls/dbgrid.h"
 #include "support/program_folder.h"
+#include "support/raw_sql.h"
 #include "support/scripted.h"
 
 #include <QApplication>
@@ -13,7 +14,6 @@
 #include <QEvent>
 #include <gtest/gtest.h>
 
-#include <sqlite3.h>
 
 #include <ostream>
 
@@ -26,30 +26,9 @@ inline void PrintTo(const QString& s, std::ostream* os)
 namespace catalogue_test {
 
 // Runs SQL straight on the database file, beside the program's own connection.
-inline void sql(const QString& database, const QString& statement)
-{
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(database.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-    char* error = nullptr;
-    const int rc = sqlite3_exec(db, statement.toUtf8().constData(), nullptr, nullptr, &error);
-    EXPECT_EQ(rc, SQLITE_OK) << (error ? error : "");
-    sqlite3_free(error);
-    sqlite3_close(db);
-}
+inline void sql(const QString& database, const QString& statement) { support::ExecSql(database, statement); }
 
-inline QStringList column(const QString& database, const QString& query)
-{
-    QStringList out;
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(database.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, query.toUtf8().constData(), -1, &st, nullptr) == SQLITE_OK)
-        while (sqlite3_step(st) == SQLITE_ROW)
-            out << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-    sqlite3_finalize(st);
-    sqlite3_close(db);
-    return out;
-}
+inline QStringList column(const QString& database, const QString& query) { return support::SqlColumn(database, query); }
 
 class CatalogueTest : public support::ProgramFolderTest {
 protected:

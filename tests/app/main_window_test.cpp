@@ -6,6 +6,7 @@
 #include "db/table.h"
 #include "support/modal.h"
 #include "support/program_folder.h"
+#include "support/raw_sql.h"
 #include "support/scripted.h"
 #include "vcl/application.h"
 #include "vcl/inifiles.h"
@@ -23,37 +24,15 @@
 #include <QTextBrowser>
 #include <gtest/gtest.h>
 
-#include <sqlite3.h>
 
 namespace {
 
 using support::ProgramFolderTest;
 
 // Runs SQL straight on the program folder's database, beside the program's own connection.
-void sql(const QString& database, const char* statement)
-{
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(database.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-    char* error = nullptr;
-    const int rc = sqlite3_exec(db, statement, nullptr, nullptr, &error);
-    EXPECT_EQ(rc, SQLITE_OK) << (error ? error : "");
-    sqlite3_free(error);
-    sqlite3_close(db);
-}
+void sql(const QString& database, const char* statement) { support::ExecSql(database, QString::fromUtf8(statement)); }
 
-QStringList column(const QString& database, const char* query)
-{
-    QStringList out;
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(database.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, query, -1, &st, nullptr) == SQLITE_OK)
-        while (sqlite3_step(st) == SQLITE_ROW)
-            out << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-    sqlite3_finalize(st);
-    sqlite3_close(db);
-    return out;
-}
+QStringList column(const QString& database, const char* query) { return support::SqlColumn(database, QString::fromUtf8(query)); }
 
 // Closes the window as the user would and lets it be freed.
 void closeAndFree(app::TfrmMain* w)

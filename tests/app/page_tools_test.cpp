@@ -8,6 +8,7 @@
 #include "db/query.h"
 #include "db/table.h"
 #include "support/program_folder.h"
+#include "support/raw_sql.h"
 #include "support/scripted.h"
 
 #include <QAction>
@@ -18,7 +19,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sqlite3.h>
 
 namespace {
 
@@ -34,26 +34,12 @@ protected:
         app::ToolWindows() = saved;
     }
 
-    void sql(const QString& statement)
-    {
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open_v2(folder.Database().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-        char* error = nullptr;
-        EXPECT_EQ(sqlite3_exec(db, statement.toUtf8().constData(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
-        sqlite3_free(error);
-        sqlite3_close(db);
-    }
+    void sql(const QString& statement) { support::ExecSql(folder.Database(), statement); }
     qint64 value(const QString& query)
     {
-        sqlite3* db = nullptr;
-        sqlite3_open_v2(folder.Database().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-        sqlite3_stmt* st = nullptr;
-        qint64 v = -1;
-        if (sqlite3_prepare_v2(db, query.toUtf8().constData(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-            v = sqlite3_column_int64(st, 0);
-        sqlite3_finalize(st);
-        sqlite3_close(db);
-        return v;
+        bool ok = false;
+        const qint64 v = support::SqlText(folder.Database(), query).toLongLong(&ok);
+        return ok ? v : -1;
     }
 
     // Every tool's window present, as fakes that count how often they were opened.

@@ -11,6 +11,7 @@
 #include "pages/register_tools.h"
 #include "support/modal.h"
 #include "support/program_folder.h"
+#include "support/raw_sql.h"
 #include "support/scripted.h"
 #include "vcl/exceptions.h"
 
@@ -25,7 +26,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sqlite3.h>
 
 namespace {
 
@@ -50,27 +50,8 @@ protected:
         pages::PageDate() = pages::TPageDate();
     }
 
-    void sql(const QString& statement)
-    {
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open_v2(folder.Database().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-        char* error = nullptr;
-        EXPECT_EQ(sqlite3_exec(db, statement.toUtf8().constData(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
-        sqlite3_free(error);
-        sqlite3_close(db);
-    }
-    QString text(const QString& query)
-    {
-        sqlite3* db = nullptr;
-        sqlite3_open_v2(folder.Database().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-        sqlite3_stmt* st = nullptr;
-        QString v;
-        if (sqlite3_prepare_v2(db, query.toUtf8().constData(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-            v = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-        sqlite3_finalize(st);
-        sqlite3_close(db);
-        return v;
-    }
+    void sql(const QString& statement) { support::ExecSql(folder.Database(), statement); }
+    QString text(const QString& query) { return support::SqlText(folder.Database(), query); }
     static QString quoted(QString s) { return u'\'' + s.replace(u'\'', QStringLiteral("''")) + u'\''; }
 
     // A page of each kind: Q a Quick Links page, F a free page, N a new page, X an unknown kind,
