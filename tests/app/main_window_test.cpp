@@ -217,3 +217,31 @@ TEST(SplashTest, ColourCountChoosesPictureOrBlotter)
 }
 
 } // namespace
+
+namespace {
+
+// Without a database every command that stays enabled fails with a message, never a crash.
+TEST_F(MainWindowTest, CommandsWithoutADatabaseFailCleanly)
+{
+    ASSERT_TRUE(QFile::remove(folder.Database()));
+    auto* w = new app::TfrmMain();
+    w->show();
+    support::Scripted().Boxes.clear();
+    QStringList triggered;
+    for (QAction* top : w->menuBar()->actions())
+        for (QAction* a : top->menu()->actions()) {
+            const QString name = a->objectName();
+            if (a->isSeparator() || !a->isEnabled() || name == QLatin1String("Exit1") || name == QLatin1String("About1"))
+                continue;
+            triggered << name;
+            a->trigger();
+        }
+    EXPECT_FALSE(triggered.isEmpty());
+    for (const auto& box : support::Scripted().Boxes)
+        EXPECT_EQ(box.Type, vcl::mtError) << box.Text.toStdString();
+    if (QTextBrowser* help = vcl::Application.HelpWindow())
+        help->close();
+    closeAndFree(w);
+}
+
+} // namespace
