@@ -206,10 +206,23 @@ void TfrmMain::CreateCatalogue()
     qrySide->AfterOpen = [this](db::TDataSet&) { SetListFields(); };
 
     // The Edit menu and File, Save.
+    // A shortcut does what the menu would offer at that moment: while the menu is closed the
+    // three items stay on, and each asks the menu's enabling afresh before it acts.
     vcl::Connect(Edit1, &QMenu::aboutToShow, this, [this] { Edit1Click(); });
-    vcl::Connect(Undo1, &QAction::triggered, this, [this] { Undo1Click(); });
-    vcl::Connect(Cut1, &QAction::triggered, this, [this] { Cut1Click(); });
-    vcl::Connect(Copy1, &QAction::triggered, this, [this] { Copy1Click(); });
+    vcl::Connect(Edit1, &QMenu::aboutToHide, this, [this] {
+        for (QAction* a : {Undo1, Cut1, Copy1})
+            a->setEnabled(true);
+    });
+    auto whenOffered = [this](QAction* item, void (TfrmMain::*handler)()) {
+        vcl::Connect(item, &QAction::triggered, this, [this, item, handler] {
+            Edit1Click();
+            if (item->isEnabled())
+                (this->*handler)();
+        });
+    };
+    whenOffered(Undo1, &TfrmMain::Undo1Click);
+    whenOffered(Cut1, &TfrmMain::Cut1Click);
+    whenOffered(Copy1, &TfrmMain::Copy1Click);
     vcl::Connect(Paste1, &QAction::triggered, this, [this] { Paste1Click(); });
     vcl::Connect(Find1, &QAction::triggered, this, [this] { sbSearchClick(); });
     vcl::Connect(Insertrecord1, &QAction::triggered, this, [this] { Insertrecord1Click(); });
@@ -390,12 +403,32 @@ void TfrmMain::tblSideBeforeClose()
 
 void TfrmMain::tblSideBeforeDelete()
 {
+    // The row being edited is detached, and the list may have moved on or filtered the page out
+    // meanwhile; the content rows go by the list's current page, so the list goes to this page
+    // first, with the filter switched off if it hides the page (as storing a page does).
+    const int16_t id = CurrentPageId();
+    auto listed = [&] {
+        return !qrySide->IsEmpty() && static_cast<int16_t>(qrySide->FieldByName(QStringLiteral("Id"))->AsInteger()) == id;
+    };
+    if (!listed()) {
+        FindSideID(id);
+        if (!listed() && cbEnbl->isChecked()) {
+            {
+                const QSignalBlocker quiet(cbEnbl);
+                cbEnbl->setChecked(false);
+            }
+            cbEnblClick();
+        }
+    }
+    // Text typed into the edit boxes goes into the row first, so a refused delete keeps it.
+    if (editing(*tblSide))
+        tblSide->UpdateRecord();
     dsSide->SetEnabled(false);
     dsTSide->SetEnabled(false);
     // Should the engine refuse the delete itself, the after-delete step does not come: the
-    // controls come back once the error has been dealt with.
+    // controls come back once the error has been dealt with, also for a row still in edit.
     QTimer::singleShot(0, this, [this] {
-        if (!dsSide->Enabled() && tblSide->State() == db::dsBrowse) {
+        if (!dsSide->Enabled()) {
             dsSide->SetEnabled(true);
             dsTSide->SetEnabled(true);
         }
@@ -417,6 +450,8 @@ void TfrmMain::tblSideBeforeDelete()
 void TfrmMain::tblSideAfterDelete()
 {
     SrtFltr();
+    // A row deleted while it was being edited was detached: the page table follows the list again.
+    tblSide->MasterSource = dsSide;
     dsSide->SetEnabled(true);
     dsTSide->SetEnabled(true);
 }

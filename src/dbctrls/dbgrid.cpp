@@ -518,7 +518,10 @@ void TDBGrid::currentChanged(const QModelIndex& current, const QModelIndex& prev
 void TDBGrid::focusInEvent(QFocusEvent* event)
 {
     QTableView::focusInEvent(event);
-    if (OnEnter)
+    // Entering is the focus moving here from another control; the window becoming active again,
+    // or a menu closing, gives back the focus the grid already had.
+    const Qt::FocusReason reason = event->reason();
+    if (OnEnter && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
         vcl::Guard([this] { OnEnter(); });
 }
 

@@ -127,7 +127,7 @@ public:
     // The width in pixels that a column of this many characters gets.
     int ColumnWidthFor(int displayWidth, const QString& title) const;
 
-    // The grid receives the keyboard focus.
+    // The keyboard focus moves into the grid from another control of its window.
     std::function<void()> OnEnter;
 
 protected:

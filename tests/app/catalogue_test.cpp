@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QFocusEvent>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMenu>
@@ -87,6 +88,39 @@ TEST_F(CatalogueTest, EditingKeepsThePageWhileTheListMovesAndStoresOnSettling)
     EXPECT_EQ(stored("SELECT Title FROM SIDE ORDER BY Title"), (QStringList{"Alpha", "Beta edited", "Delta"}));
     EXPECT_EQ(listTitle(), QStringLiteral("Beta edited"));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Vornalis - Beta edited"));
+}
+
+TEST_F(CatalogueTest, OnlyMovingIntoTheListSettlesTheRowNotComingBackToTheWindow)
+{
+    addPages(QStringLiteral("('Alpha', 'first', '/web/a.htm', 1)"));
+    openWindow();
+    QWidget other;
+    other.show();
+    window->DBGrid1->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(window->DBGrid1->hasFocus());
+    // The navigator's buttons take no focus: the list keeps it while a new page is started.
+    click(window->dbnTSide, dbctrls::nbInsert);
+    ASSERT_EQ(window->tblSide->State(), db::dsInsert);
+
+    // Another window, then back to this one: the list gets the focus again, but nothing moved
+    // into it, so the new page stays pending.
+    QApplication::setActiveWindow(&other);
+    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(window->DBGrid1->hasFocus());
+    EXPECT_EQ(window->tblSide->State(), db::dsInsert);
+    // Nor does a menu closing, which gives the focus back the same way (Edit, Undo must still
+    // find the new page pending).
+    QFocusEvent back(QEvent::FocusIn, Qt::PopupFocusReason);
+    QApplication::sendEvent(window->DBGrid1, &back);
+    EXPECT_EQ(window->tblSide->State(), db::dsInsert);
+    EXPECT_EQ(stored("SELECT Title FROM SIDE"), QStringList{"Alpha"});
+
+    // From an edit box into the list it is settled.
+    window->dbeTitle->setFocus(Qt::MouseFocusReason);
+    QTest::keyClicks(window->dbeTitle, QStringLiteral("Beta"));
+    window->DBGrid1->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(window->tblSide->State(), db::dsBrowse);
+    EXPECT_EQ(stored("SELECT Title FROM SIDE ORDER BY Title"), (QStringList{"Alpha", "Beta"}));
 }
 
 TEST_F(CatalogueTest, CancelAndUndoDropTheChange)
@@ -225,6 +259,84 @@ TEST_F(CatalogueTest, DeletingAPageRemovesItsContentAndHistoryEntry)
         EXPECT_EQ(window->dbeTitle->text(), k.titles.value(0));
         EXPECT_EQ(pageField("Title"), k.titles.value(0));
     }
+}
+
+TEST_F(CatalogueTest, DeletingThePageBeingEditedRemovesItsOwnContentAndFollowsTheListAgain)
+{
+    // While a page is edited the list may move on or be filtered; the navigator's Delete still
+    // removes the page in the edit boxes, with its own content, and the boxes follow the list again.
+    struct Case {
+        const char* what;
+        std::function<void()> moveList;
+    };
+    const Case cases[] = {
+        {"the list moved to another page", [&] { window->DBNavigator->Button(dbctrls::nbNext)->click(); }},
+        {"the page filtered out of the list",
+         [&] {
+             window->eFltr->setText(QStringLiteral("keep"));
+             window->cbEnbl->click();
+         }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        sql(folder.Database(), QStringLiteral("DELETE FROM SIDE; DELETE FROM DATA"));
+        addPages(QStringLiteral("('Alpha', 'gone', '/web/a.htm', 1), ('Beta', 'keep', '/web/b.htm', 1), "
+                                "('Gamma', 'keep', '/web/c.htm', 1)"));
+        sql(folder.Database(), QStringLiteral("INSERT INTO DATA (ID, Data) SELECT Id, Title FROM SIDE"));
+        openWindow();
+        ASSERT_EQ(pageField("Title"), QStringLiteral("Alpha"));
+        QTest::keyClicks(window->dbeTitle, QStringLiteral("!"));
+        ASSERT_EQ(window->tblSide->State(), db::dsEdit);
+        k.moveList();
+        ASSERT_NE(listTitle(), QStringLiteral("Alpha"));
+
+        support::Scripted().PushAnswer(vcl::mrOk);
+        click(window->dbnTSide, dbctrls::nbDelete);
+        EXPECT_EQ(stored("SELECT Title FROM SIDE ORDER BY Title"), (QStringList{"Beta", "Gamma"}));
+        EXPECT_EQ(stored("SELECT Data FROM DATA ORDER BY Data"), (QStringList{"Beta", "Gamma"}));
+        EXPECT_EQ(window->tblSide->MasterSource.get(), window->dsSide);
+        EXPECT_EQ(window->qrySide->RecNo(), 1);
+        EXPECT_EQ(pageField("Title"), listTitle());
+        EXPECT_EQ(window->dbeTitle->text(), listTitle());
+        closeWindow();
+    }
+}
+
+TEST_F(CatalogueTest, ADeleteTheEngineRefusesGivesTheListAndTheEditBack)
+{
+    addPages(QStringLiteral("('Alpha', 'first', '/web/a.htm', 0), ('Beta', 'second', '/web/b.htm', 0)"));
+    sql(folder.Database(), QStringLiteral("CREATE TRIGGER refuse BEFORE DELETE ON SIDE BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    openWindow();
+    struct Case {
+        const char* what;
+        std::function<void()> start;
+        db::TDataSetState state;
+        QString title; // in the edit box afterwards
+    };
+    const Case cases[] = {
+        {"a page being browsed", [] {}, db::dsBrowse, QStringLiteral("Alpha")},
+        {"a page being edited", [&] { QTest::keyClicks(window->dbeTitle, QStringLiteral(" typed")); }, db::dsEdit,
+         QStringLiteral("Alpha typed")},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        k.start();
+        support::Scripted().Reset();
+        support::Scripted().PushAnswer(vcl::mrOk);
+        click(window->dbnTSide, dbctrls::nbDelete);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(support::Scripted().Boxes.size(), 2);
+        EXPECT_EQ(support::Scripted().Boxes[1].Type, vcl::mtError);
+        support::Scripted().Reset();
+        EXPECT_EQ(stored("SELECT Title FROM SIDE ORDER BY Title"), (QStringList{"Alpha", "Beta"}));
+        EXPECT_TRUE(window->dsSide->Enabled());
+        EXPECT_TRUE(window->dsTSide->Enabled());
+        EXPECT_EQ(gridTitles(), (QStringList{"Alpha", "Beta"}));
+        EXPECT_EQ(window->tblSide->State(), k.state);
+        EXPECT_EQ(window->dbeTitle->text(), k.title);
+    }
+    window->Save1->trigger();
+    EXPECT_EQ(stored("SELECT Title FROM SIDE ORDER BY Title"), (QStringList{"Alpha typed", "Beta"}));
 }
 
 TEST_F(CatalogueTest, TheNavigatorsQuestionIsTheClassLibrarysOkCancelBox)
@@ -486,6 +598,28 @@ TEST_F(CatalogueTest, EditMenuCutsCopiesAndPastesInTheFocusedBox)
     EXPECT_EQ(window->dbeMrknd->text(), QStringLiteral("Alpfirst"));
     window->Save1->trigger();
     EXPECT_EQ(stored("SELECT Title || '|' || Comment FROM SIDE"), QStringList{"ha|Alpfirst"});
+}
+
+TEST_F(CatalogueTest, EditMenuShortcutsTakeTheStateOfTheMoment)
+{
+    addPages(QStringLiteral("('Alpha', 'first', '/web/a.htm', 0)"));
+    openWindow();
+    // The menu last shown while the page was browsed offered no Undo.
+    emit window->Edit1->aboutToShow();
+    ASSERT_FALSE(window->Undo1->isEnabled());
+    emit window->Edit1->aboutToHide();
+
+    window->DBGrid1->setFocus(Qt::MouseFocusReason);
+    click(window->dbnTSide, dbctrls::nbInsert);
+    ASSERT_EQ(window->tblSide->State(), db::dsInsert);
+    // Ctrl+Z asks the menu afresh: the new page is undone.
+    QTest::keyClick(window->DBGrid1, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(window->tblSide->State(), db::dsBrowse);
+    EXPECT_EQ(pageField("Title"), QStringLiteral("Alpha"));
+    EXPECT_EQ(stored("SELECT Title FROM SIDE"), QStringList{"Alpha"});
+    // And in the menu that opens next, Undo is off again.
+    emit window->Edit1->aboutToShow();
+    EXPECT_FALSE(window->Undo1->isEnabled());
 }
 
 // ---- size ----
