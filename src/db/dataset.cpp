@@ -191,6 +191,11 @@ QVariant TDataSet::FieldValue(int index) const
     return row && index < int(row->size()) ? (*row)[index] : QVariant();
 }
 
+bool TDataSet::FieldText(int index, QByteArrayView& text) const
+{
+    return index >= 0 && m_state == dsBrowse && InternalFieldText(index, text);
+}
+
 void TDataSet::SetFieldValue(TField* field, const QVariant& value)
 {
     if (m_state != dsEdit && m_state != dsInsert)

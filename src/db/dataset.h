@@ -4,6 +4,7 @@
 #include "catalogue.h"
 #include "field.h"
 
+#include <QByteArrayView>
 #include <QObject>
 #include <QString>
 #include <QVariant>
@@ -116,6 +117,10 @@ public:
 
     // ---- for TField and TDataSource ----
     QVariant FieldValue(int index) const;
+    // The current row's text of the field as the engine holds it (UTF-8, the bytes
+    // FieldValue(index).toString().toUtf8() would give), when the dataset keeps it so; false
+    // otherwise. Valid until the cursor moves.
+    bool FieldText(int index, QByteArrayView& text) const;
     void SetFieldValue(TField* field, const QVariant& value);
     void FieldLayoutChanged();
     void AddDataSource(TDataSource* source);
@@ -146,6 +151,8 @@ protected:
     virtual bool InternalGotoBookmark(qint64 value) = 0; // false: the row is gone
     virtual bool InternalBookmarkValid(qint64 value) = 0;
     virtual QVariant InternalValueAt(int recNo, int fieldIndex) = 0;
+    // The current row's field as the engine's valid UTF-8 text, without making a QString.
+    virtual bool InternalFieldText(int /*fieldIndex*/, QByteArrayView& /*text*/) const { return false; }
     // Forward-only datasets refuse to go back: called before First (moved = the cursor has left
     // the first row) and before every move backwards.
     virtual void CheckBackwards(bool /*moved*/) {}

@@ -99,6 +99,15 @@ QString TField::AsString() const
     return v.toString();
 }
 
+QByteArrayView TField::AsUtf8() const
+{
+    QByteArrayView text;
+    if (m_dataSet->FieldText(m_index, text))
+        return text;
+    m_utf8 = AsString().toUtf8();
+    return m_utf8;
+}
+
 void TField::SetAsString(const QString& value)
 {
     SetValue(value);

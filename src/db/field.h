@@ -2,6 +2,8 @@
 // A field of a dataset: its description and its value in the dataset's current row.
 #include "catalogue.h"
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -38,6 +40,9 @@ public:
     QVariant Value() const;
     void SetValue(const QVariant& value);
     QString AsString() const;
+    // AsString() as UTF-8, read from the engine's own text where the dataset has it, without a
+    // QString in between. Valid until the cursor moves or the next call on this field.
+    QByteArrayView AsUtf8() const;
     void SetAsString(const QString& value);
     int AsInteger() const;
     void SetAsInteger(int value);
@@ -65,6 +70,7 @@ private:
     bool m_visible = true;
     bool m_readOnly = false;
     bool m_fixedReadOnly = false; // an auto-increment key, a column of a read-only result
+    mutable QByteArray m_utf8;    // AsUtf8's text where it had to be converted
 };
 
 } // namespace db

@@ -136,6 +136,9 @@ void TQuery::compile()
     std::vector<bool> readOnly;
     m_origin.clear();
     m_types.clear();
+    m_textFields.clear();
+    m_spans.clear();
+    m_pending = false;
     for (int c = m_firstColumn; c < columns; ++c) {
         QString name = QString::fromUtf8(sqlite3_column_name(stmt, c));
         const QString base = name;
@@ -322,6 +325,7 @@ void TQuery::start()
     bindParams(m_stmt);
     m_rows.clear();
     m_seen.clear();
+    m_pending = false;
     m_cur = -1;
     m_done = false;
     m_position = 0;
@@ -334,6 +338,7 @@ void TQuery::start()
 
 void TQuery::InternalClose()
 {
+    m_pending = false;
     m_rows.clear();
     m_seen.clear();
     m_cur = -1;
@@ -344,6 +349,40 @@ void TQuery::InternalClose()
     // A prepared query keeps its statement for the next run.
     if (!Prepared())
         finalize();
+}
+
+bool TQuery::holdsText() const
+{
+    return UniDirectional && !m_live;
+}
+
+void TQuery::materialize() const
+{
+    if (!m_pending || m_rows.empty())
+        return;
+    auto& values = const_cast<std::vector<QVariant>&>(m_rows.back().values);
+    for (const TextSpan& t : m_spans)
+        values[t.field] = t.size < 0 ? QVariant() : QVariant(QString::fromUtf8(m_text.constData() + t.offset, t.size));
+    m_pending = false;
+}
+
+bool TQuery::InternalFieldText(int fieldIndex, QByteArrayView& text) const
+{
+    if (!holdsText() || m_cur < 0 || m_rows.empty() || m_spans.empty())
+        return false;
+    for (const TextSpan& t : m_spans) {
+        if (t.field != fieldIndex)
+            continue;
+        const QByteArrayView bytes = t.size < 0 ? QByteArrayView() : QByteArrayView(m_text.constData() + t.offset, t.size);
+        if (t.valid < 0)
+            t.valid = bytes.isValidUtf8() ? 1 : 0;
+        // Text that is no valid UTF-8 comes out as QString makes it (replacement characters).
+        if (t.valid == 0)
+            return false;
+        text = bytes;
+        return true;
+    }
+    return false;
 }
 
 bool TQuery::fetchOne()
@@ -362,29 +401,63 @@ bool TQuery::fetchOne()
                     continue;
             }
             const int n = int(m_types.size());
-            r.values.reserve(n);
-            for (int i = 0; i < n; ++i) {
-                QVariant v = engine::Column(m_stmt, i + m_firstColumn, m_types[i]);
-                if (m_types[i] == ftUnknown && v.isValid()) {
-                    switch (v.typeId()) {
-                    case QMetaType::Int:
-                    case QMetaType::LongLong:
-                        m_types[i] = ftInteger;
-                        break;
-                    case QMetaType::Double:
-                        m_types[i] = ftFloat;
-                        break;
-                    case QMetaType::QByteArray:
-                        m_types[i] = ftMemo;
-                        break;
-                    default:
-                        m_types[i] = ftString;
-                        break;
-                    }
-                    SetFieldType(i, m_types[i], m_types[i] == ftString ? 255 : 0);
-                    v = engine::Column(m_stmt, i + m_firstColumn, m_types[i]);
+            // Texts held as the engine's bytes once every column's type is known.
+            const bool lazy = holdsText() && std::find(m_types.begin(), m_types.end(), ftUnknown) == m_types.end();
+            if (lazy) {
+                if (m_spans.empty() && m_textFields.empty()) {
+                    for (int i = 0; i < n; ++i)
+                        if (m_types[i] == ftString || m_types[i] == ftMemo)
+                            m_textFields.push_back(i);
+                    m_spans.resize(m_textFields.size());
                 }
-                r.values.push_back(std::move(v));
+                m_text.resize(0);
+                r.values.resize(n);
+                std::size_t t = 0;
+                for (int i = 0; i < n; ++i) {
+                    const int col = i + m_firstColumn;
+                    if (t < m_textFields.size() && m_textFields[t] == i) {
+                        TextSpan& span = m_spans[t++];
+                        span.field = i;
+                        span.valid = -1;
+                        if (sqlite3_column_type(m_stmt, col) == SQLITE_NULL) {
+                            span.size = -1;
+                            continue;
+                        }
+                        const char* p = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, col));
+                        span.offset = int(m_text.size());
+                        span.size = sqlite3_column_bytes(m_stmt, col);
+                        m_text.append(p, span.size);
+                        continue;
+                    }
+                    r.values[i] = engine::Column(m_stmt, col, m_types[i]);
+                }
+                m_pending = !m_spans.empty();
+            } else {
+                m_pending = false;
+                r.values.reserve(n);
+                for (int i = 0; i < n; ++i) {
+                    QVariant v = engine::Column(m_stmt, i + m_firstColumn, m_types[i]);
+                    if (m_types[i] == ftUnknown && v.isValid()) {
+                        switch (v.typeId()) {
+                        case QMetaType::Int:
+                        case QMetaType::LongLong:
+                            m_types[i] = ftInteger;
+                            break;
+                        case QMetaType::Double:
+                            m_types[i] = ftFloat;
+                            break;
+                        case QMetaType::QByteArray:
+                            m_types[i] = ftMemo;
+                            break;
+                        default:
+                            m_types[i] = ftString;
+                            break;
+                        }
+                        SetFieldType(i, m_types[i], m_types[i] == ftString ? 255 : 0);
+                        v = engine::Column(m_stmt, i + m_firstColumn, m_types[i]);
+                    }
+                    r.values.push_back(std::move(v));
+                }
             }
             if (UniDirectional)
                 m_rows.clear();
@@ -471,6 +544,7 @@ int TQuery::InternalMoveBy(int distance)
 
 const std::vector<QVariant>* TQuery::CurrentValues() const
 {
+    materialize();
     return m_cur >= 0 && m_cur < int(m_rows.size()) ? &m_rows[m_cur].values : nullptr;
 }
 
@@ -553,8 +627,10 @@ bool TQuery::InternalBookmarkValid(qint64 value)
 
 QVariant TQuery::InternalValueAt(int recNo, int fieldIndex)
 {
-    if (UniDirectional)
+    if (UniDirectional) {
+        materialize();
         return recNo == m_position && m_cur >= 0 ? m_rows[m_cur].values[fieldIndex] : QVariant();
+    }
     if (!fetchTo(recNo))
         return QVariant();
     return m_rows[recNo - 1].values[fieldIndex];

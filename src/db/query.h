@@ -91,6 +91,7 @@ protected:
     bool InternalGotoBookmark(qint64 value) override;
     bool InternalBookmarkValid(qint64 value) override;
     QVariant InternalValueAt(int recNo, int fieldIndex) override;
+    bool InternalFieldText(int fieldIndex, QByteArrayView& text) const override;
     void CheckBackwards(bool moved) override;
     void ReleaseResources() override;
 
@@ -112,6 +113,8 @@ private:
     void fetchAll();
     bool fetchTo(int count); // until count rows are held or the rows end
     int findRow(qint64 rowid);
+    bool holdsText() const; // the current row's texts are held as the engine gave them
+    void materialize() const;
     void rerun();
     bool sourceValuesChanged(); // a parameter filled from DataSource would take another value
 
@@ -133,6 +136,19 @@ private:
     int m_firstColumn = 0;           // 1 when column 0 is the row number
 
     std::vector<Row> m_rows; // fetched so far; forward-only: the current row alone
+    // A read-only forward-only query keeps the current row's texts as the engine's UTF-8 and
+    // makes QStrings of them only when a value is asked for: a reader that takes the text
+    // (TField::AsUtf8) never converts it.
+    struct TextSpan {
+        int field = 0;
+        int offset = 0;
+        int size = -1;          // -1: null
+        mutable int valid = -1; // UTF-8 checked: -1 not yet, 0 no, 1 yes
+    };
+    std::vector<int> m_textFields; // fields read as text
+    QByteArray m_text;             // their bytes, one after another
+    std::vector<TextSpan> m_spans; // per text field
+    mutable bool m_pending = false; // the current row's texts are not yet in its values
     int m_cur = -1;
     bool m_done = true;  // the statement has no more rows
     int m_position = 0;  // forward-only: number of the current row

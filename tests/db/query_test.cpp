@@ -353,3 +353,52 @@ TEST_F(QueryTest, EngineRefusalsAreClearMessages)
     auto q = query({QStringLiteral("Select * from URL")});
     EXPECT_EQ(ErrorOf([&] { q->ParamByName(QStringLiteral("ID")); }), QStringLiteral("qry: Parameter 'ID' not found"));
 }
+
+// A field's text as UTF-8 is what its QString would give, whether the dataset hands over the
+// engine's bytes (a forward-only query) or converts (a query that keeps its rows, a table), also
+// for stored bytes that are no valid UTF-8 and for blanks; reading values after it still works.
+TEST_F(QueryTest, AFieldsUtf8TextIsItsStringsText)
+{
+    exec(QStringLiteral("DELETE FROM URL;"
+                        "INSERT INTO URL (ID, Url, Navn) VALUES (1, 'http://a.example/', 'plain');"
+                        "INSERT INTO URL (ID, Url, Navn) VALUES (2, 'http://b.example/', 'Blåbær 🚲');"
+                        "INSERT INTO URL (ID, Url, Navn) VALUES (3, 'http://c.example/', CAST(X'41C328FF42' AS TEXT));"
+                        "INSERT INTO URL (ID, Url, Navn) VALUES (4, 'http://d.example/', CAST(X'EFBBBF41EDA08042' AS TEXT));"
+                        "INSERT INTO URL (ID, Url, Navn, Merknad) VALUES (5, 'http://e.example/', '', NULL);"
+                        "INSERT INTO URL (ID, Url, Navn, Merknad) VALUES (6, 'http://f.example/', 'x', 12);"));
+    const QStringList sql{QStringLiteral("SELECT D.ID, D.Navn, D.Merknad, D.Url FROM \"URL.DB\" D ORDER BY D.ID")};
+    auto check = [](TDataSet& ds, bool valuesFirst) {
+        QStringList seen;
+        for (; !ds.Eof(); ds.Next()) {
+            for (const char* name : {"Navn", "Merknad", "Url"}) {
+                TField* f = ds.FieldByName(QLatin1String(name));
+                const QString text = valuesFirst ? f->AsString() : QString();
+                const QByteArray bytes = f->AsUtf8().toByteArray();
+                EXPECT_EQ(bytes, f->AsString().toUtf8()) << name << " of row " << ds.FieldByName(QStringLiteral("ID"))->AsInteger();
+                if (valuesFirst)
+                    EXPECT_EQ(text, f->AsString());
+            }
+            seen << ds.FieldByName(QStringLiteral("Url"))->AsString();
+        }
+        return seen.size();
+    };
+    for (bool forwardOnly : {true, false})
+        for (bool valuesFirst : {false, true}) {
+            auto q = query(sql);
+            q->UniDirectional = forwardOnly;
+            q->Open();
+            EXPECT_EQ(check(*q, valuesFirst), 6) << forwardOnly << valuesFirst;
+        }
+    TTable table;
+    table.DatabaseName = QStringLiteral("Link");
+    table.TableName = QStringLiteral("URL.DB");
+    table.Open();
+    EXPECT_EQ(check(table, false), 6);
+    // A forward-only query hands over the engine's bytes: the same for every row it stands on.
+    auto q = query(sql);
+    q->UniDirectional = true;
+    q->Open();
+    q->Next();
+    EXPECT_EQ(q->FieldByName(QStringLiteral("Navn"))->AsUtf8(), QByteArrayView("Blåbær 🚲"));
+    EXPECT_EQ(q->FieldByName(QStringLiteral("Navn"))->AsString(), QStringLiteral("Blåbær 🚲"));
+}
