@@ -42,12 +42,13 @@ QVector<TableDef> build()
                       {QStringLiteral("KatID")},
                       {IndexDef{QStringLiteral("idxKategori"), {QStringLiteral("Kategori")}}}});
 
-    // No key: a URL may be put into the same category twice, the tables do not police it.
+    // No key: a URL may be put into the same category twice, the tables do not police it. The
+    // members of a category are found with their URL ids in the index alone.
     t.append(TableDef{QStringLiteral("GRUPPE"),
                       {fld("ID", ftInteger, true), fld("KatID", ftInteger, true), fld("Status", ftSmallint)},
                       {},
                       {IndexDef{QStringLiteral("GRUPPE_ID"), {QStringLiteral("ID")}},
-                       IndexDef{QStringLiteral("GRUPPE_KatID"), {QStringLiteral("KatID")}}}});
+                       IndexDef{QStringLiteral("GRUPPE_KatID"), {QStringLiteral("KatID"), QStringLiteral("ID")}}}});
 
     t.append(TableDef{QStringLiteral("COUNT"), {fld("Url", ftInteger)}, {}, {}});
 
@@ -202,6 +203,25 @@ QString QuoteIdentifier(const QString& name)
     return QLatin1Char('"') + s + QLatin1Char('"');
 }
 
+QString IndexSql(const TableDef& t, const IndexDef& i)
+{
+    QStringList keys;
+    for (const QString& k : i.Fields)
+        keys << QuoteIdentifier(k);
+    // Where the row's own number is a field, the index carries the whole row right after its
+    // key: a walk in the index's order (key, then row number, the order an index keeps anyway)
+    // reads the index alone, not one scattered table page per row.
+    const int rowId = t.RowIdField();
+    if (rowId >= 0) {
+        keys << QuoteIdentifier(t.Fields[rowId].Name);
+        for (const FieldDef& f : t.Fields)
+            if (!i.Fields.contains(f.Name, Qt::CaseInsensitive) && f.Name != t.Fields[rowId].Name)
+                keys << QuoteIdentifier(f.Name);
+    }
+    return QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
+        .arg(QuoteIdentifier(i.Name), QuoteIdentifier(t.Name), keys.join(QStringLiteral(", ")));
+}
+
 QStringList schemaSql()
 {
     QStringList out;
@@ -216,23 +236,8 @@ QStringList schemaSql()
             cols << QStringLiteral("PRIMARY KEY (%1)").arg(keys.join(QStringLiteral(", ")));
         }
         out << QStringLiteral("CREATE TABLE %1 (%2)").arg(QuoteIdentifier(t.Name), cols.join(QStringLiteral(", ")));
-        for (const IndexDef& i : t.Indexes) {
-            QStringList keys;
-            for (const QString& k : i.Fields)
-                keys << QuoteIdentifier(k);
-            // Where the row's own number is a field, the index carries the whole row right after
-            // its key: a walk in the index's order (key, then row number, the order an index keeps
-            // anyway) reads the index alone, not one scattered table page per row.
-            const int rowId = t.RowIdField();
-            if (rowId >= 0) {
-                keys << QuoteIdentifier(t.Fields[rowId].Name);
-                for (const FieldDef& f : t.Fields)
-                    if (!i.Fields.contains(f.Name, Qt::CaseInsensitive) && f.Name != t.Fields[rowId].Name)
-                        keys << QuoteIdentifier(f.Name);
-            }
-            out << QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
-                       .arg(QuoteIdentifier(i.Name), QuoteIdentifier(t.Name), keys.join(QStringLiteral(", ")));
-        }
+        for (const IndexDef& i : t.Indexes)
+            out << IndexSql(t, i);
     }
     return out;
 }

@@ -59,6 +59,8 @@ const TableDef* FindTable(const QString& name);
 
 // The CREATE TABLE and CREATE INDEX statements of all ten tables.
 QStringList schemaSql();
+// The CREATE INDEX statement of one index of a table.
+QString IndexSql(const TableDef& table, const IndexDef& index);
 
 // name in double quotes, inner quotes doubled.
 QString QuoteIdentifier(const QString& name);

@@ -1,5 +1,6 @@
 #include "database.h"
 #include "like.h"
+#include "upgrade.h"
 
 #include "dataset.h"
 #include "engine.h"
@@ -188,6 +189,7 @@ void TDatabase::Open()
         m_lastCheckpointRequest = 0;
         m_checkpointer = std::make_unique<Checkpointer>(file.toUtf8());
         sqlite3_wal_hook(m_handle, &TDatabase::walHook, this);
+        UpgradeIndexes(m_handle);
     } catch (...) {
         m_checkpointer.reset();
         sqlite3_close_v2(m_handle);

@@ -112,6 +112,24 @@ QString TTable::column(int field) const
     return QuoteIdentifier(m_def->Fields[field].Name);
 }
 
+// Rows ordered by the leading fields of an index come in that index's full order, so the file
+// walks and seeks the index itself instead of sorting equal keys by their row number.
+void TTable::extendToIndex(std::vector<int>& seek) const
+{
+    for (const IndexDef& idx : m_def->Indexes) {
+        if (idx.Fields.size() <= qsizetype(seek.size()))
+            continue;
+        bool prefix = true;
+        for (std::size_t i = 0; i < seek.size() && prefix; ++i)
+            prefix = m_def->FieldIndex(idx.Fields[qsizetype(i)]) == seek[i];
+        if (!prefix)
+            continue;
+        for (qsizetype i = qsizetype(seek.size()); i < idx.Fields.size(); ++i)
+            seek.push_back(m_def->FieldIndex(idx.Fields[i]));
+        return;
+    }
+}
+
 void TTable::setupOrder()
 {
     QStringList fields;
@@ -138,6 +156,8 @@ void TTable::setupOrder()
     // Ordered by the row's own number: the row number alone is the key.
     if (keys.size() == 1 && keys[0] == m_def->RowIdField())
         seek.clear();
+    else
+        extendToIndex(seek);
     QStringList asc, desc;
     for (int k : seek) {
         asc << column(k);
@@ -193,6 +213,25 @@ std::vector<TTable::Cond> TTable::seekAfter(const Row& from, bool backward) cons
 
 TTable::Cond TTable::keyCompare(const Row& from, bool backward) const
 {
+    // Fields that are never blank compare as one row value, which the file seeks in its index.
+    const bool neverBlank = std::all_of(m_seekFields.begin(), m_seekFields.end(), [&](int f) {
+        return m_def->Fields[f].Required && !isNull(from.values[f]);
+    });
+    if (neverBlank) {
+        QStringList cols, marks;
+        Cond c;
+        for (int f : m_seekFields) {
+            cols << column(f);
+            marks << QStringLiteral("?");
+            c.binds.push_back(from.values[f]);
+        }
+        cols << QStringLiteral("rowid");
+        marks << QStringLiteral("?");
+        c.binds.push_back(from.rowid);
+        c.sql = QStringLiteral("(%1) %2 (%3)").arg(cols.join(QStringLiteral(", ")), backward ? QStringLiteral("<") : QStringLiteral(">"),
+                                                  marks.join(QStringLiteral(", ")));
+        return c;
+    }
     Cond c{backward ? QStringLiteral("rowid < ?") : QStringLiteral("rowid > ?"), {from.rowid}};
     for (int i = int(m_seekFields.size()) - 1; i >= 0; --i) {
         const QString k = column(m_seekFields[i]);

@@ -95,6 +95,7 @@ private:
 
     TDatabase* m_db = nullptr;
     const TableDef* m_def = nullptr;
+    void extendToIndex(std::vector<int>& seek) const;
     std::vector<int> m_keyFields;  // the order's fields
     std::vector<int> m_seekFields; // the same, empty when the order is the row number itself
     QString m_select, m_orderAsc, m_orderDesc, m_from;

@@ -113,3 +113,78 @@ TEST_F(Transactions, ClosingTheDatabaseClosesItsDataSetsWithTheirEvents)
     t.Open();
     EXPECT_TRUE(database->Connected());
 }
+
+// A database made by an earlier build, with the category index on KatID alone, gets the index
+// that covers the membership lookups when the program opens it; a file that is locked by another
+// program opens all the same and gets the index at a later opening.
+TEST(Database, OpeningBringsAnEarlierBuildsIndexesUpToDate)
+{
+    QTemporaryDir dir;
+    dbtest::CreateDatabase(dir.path());
+    const QString file = dir.path() + QStringLiteral("/link.sqlite");
+    const QString indexSql = QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'GRUPPE_KatID'");
+    const QString current =
+        db::IndexSql(*db::FindTable(QStringLiteral("GRUPPE")), *db::FindTable(QStringLiteral("GRUPPE"))->IndexByName(QStringLiteral("GRUPPE_KatID")));
+    EXPECT_THAT(current.toStdString(), HasSubstr("(\"KatID\", \"ID\")"));
+    {
+        dbtest::RawConnection raw(file);
+        raw.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        raw.exec(QStringLiteral("DROP INDEX GRUPPE_KatID; CREATE INDEX \"GRUPPE_KatID\" ON \"GRUPPE\" (\"KatID\");"
+                                "DROP INDEX UrlIndex;"
+                                "INSERT INTO GRUPPE (ID, KatID, Status) VALUES (7, 3, 0), (5, 3, 1), (6, 4, 0)"));
+    }
+    auto openAndClose = [&](int busyTimeout) {
+        TDatabase d;
+        d.DatabaseName = QStringLiteral("Link");
+        d.Params << QStringLiteral("PATH=") + dir.path();
+        d.BusyTimeout = busyTimeout;
+        d.Open();
+        EXPECT_TRUE(d.Connected());
+    };
+    {
+        dbtest::RawConnection other(file);
+        other.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        openAndClose(50);
+        EXPECT_EQ(other.value(indexSql).toString(), QStringLiteral("CREATE INDEX \"GRUPPE_KatID\" ON \"GRUPPE\" (\"KatID\")"));
+        other.exec(QStringLiteral("ROLLBACK"));
+    }
+    openAndClose(200);
+    dbtest::RawConnection raw(file);
+    EXPECT_EQ(raw.value(indexSql).toString(), current);
+    EXPECT_EQ(raw.value(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'UrlIndex'")).toInt(), 1);
+    EXPECT_EQ(raw.value(QStringLiteral("SELECT group_concat(ID) FROM (SELECT ID FROM GRUPPE INDEXED BY GRUPPE_KatID "
+                                       "WHERE KatID = 3 ORDER BY KatID, ID)"))
+                  .toString(),
+              QStringLiteral("5,7"));
+}
+
+// A table ordered by a category walks the covering index: members of one category come by URL id.
+TEST(Database, ATableOrderedByTheLeadingFieldOfAnIndexFollowsThatIndex)
+{
+    QTemporaryDir dir;
+    dbtest::CreateDatabase(dir.path());
+    {
+        dbtest::RawConnection raw(dir.path() + QStringLiteral("/link.sqlite"));
+        raw.exec(QStringLiteral("INSERT INTO GRUPPE (ID, KatID, Status) VALUES (9, 2, 0), (4, 1, 0), (3, 2, 0), (8, 1, 0), (1, 2, 0)"));
+    }
+    TDatabase d;
+    d.DatabaseName = QStringLiteral("Link");
+    d.Params << QStringLiteral("PATH=") + dir.path();
+    d.Open();
+    TTable t;
+    t.DatabaseName = QStringLiteral("Link");
+    t.TableName = QStringLiteral("GRUPPE.DB");
+    t.IndexFieldNames = QStringLiteral("KatID");
+    t.Open();
+    QStringList forward, backward;
+    for (t.First(); !t.Eof(); t.Next())
+        forward << t.FieldByName(QStringLiteral("KatID"))->AsString() + u':' + t.FieldByName(QStringLiteral("ID"))->AsString();
+    for (t.Last(); !t.Bof(); t.Prior())
+        backward.prepend(t.FieldByName(QStringLiteral("KatID"))->AsString() + u':' + t.FieldByName(QStringLiteral("ID"))->AsString());
+    const QStringList expected{QStringLiteral("1:4"), QStringLiteral("1:8"), QStringLiteral("2:1"), QStringLiteral("2:3"), QStringLiteral("2:9")};
+    EXPECT_EQ(forward, expected);
+    EXPECT_EQ(backward, expected);
+    EXPECT_TRUE(t.FindKey({2}));
+    EXPECT_EQ(t.FieldByName(QStringLiteral("ID"))->AsInteger(), 1);
+    EXPECT_FALSE(t.FindKey({3}));
+}
