@@ -1,15 +1,16 @@
-// Generating large pages, beside a reference that reads the same rows with one plain SQL query
-// each and writes the same bytes to a file:
+// Generating large pages, beside the best plain program for the same pages (see PlainWriter):
 //   (a) a Quick Links page with all 500 categories and an index of 4 columns;
 //   (b) a free page with 500 category macros, an index macro and 2,000 URL macros;
 //   (c) "All pages in scope" over 200 pages of those two kinds (alternating), each choosing 25
 //       of the 500 categories, with 100 URL macros on the free pages.
 // The link database holds 500 categories and 200,000 memberships (100,000 URLs in two
-// categories each). Prints each ratio (it must stay under 3) and the peak memory after a quarter,
-// half and all of run (c), which must not grow with the number of pages generated. Exits with 1
-// when a limit is broken.
+// categories each). Prints, for each, the generator's and the reference's time (medians of
+// several runs in this process) and their ratio, which must stay within 2, and the peak memory
+// after a quarter, half, three quarters and all of the first run of (c), which must not grow
+// with the number of pages generated. Exits with 1 when a limit is broken.
 //
-// Run a Release build: cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release
+// Run a Release build: cmake -S . -B build-rel -G Ninja -DCMAKE_BUILD_TYPE=Release
+#include "app/config.h"
 #include "app/main_window.h"
 #include "db/catalogue.h"
 #include "db/database.h"
@@ -26,6 +27,7 @@
 #include <QProcess>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QString>
@@ -34,7 +36,12 @@
 #include <sqlite3.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -57,7 +64,8 @@ constexpr int kUrlMacros = 2000;
 constexpr int kPages = 200;
 constexpr int kCategoriesPerPage = 25;
 constexpr int kUrlMacrosPerPage = 100;
-constexpr double kRatioLimit = 3.0;
+constexpr double kRatioLimit = 2.0;
+constexpr int kRuns = 3; // each time printed is the median of this many runs
 
 class Raw {
 public:
@@ -91,18 +99,6 @@ public:
 private:
     sqlite3* m_db = nullptr;
 };
-
-// Steps through a statement reading every column as text, as a writer reading its rows would.
-std::size_t readAll(sqlite3_stmt* st)
-{
-    std::size_t bytes = 0;
-    const int columns = sqlite3_column_count(st);
-    while (sqlite3_step(st) == SQLITE_ROW)
-        for (int c = 0; c < columns; ++c)
-            bytes += std::size_t(sqlite3_column_bytes(st, c)) + (sqlite3_column_text(st, c) ? 1 : 0);
-    sqlite3_reset(st);
-    return bytes;
-}
 
 QString name(const char* prefix, int i)
 {
@@ -186,55 +182,458 @@ void addPages(Raw& db, const QString& dir, const std::vector<PageDef>& defs)
     db.exec(QStringLiteral("COMMIT"));
 }
 
-// The reference for one page: every row the page shows, read with one plain query each, and the
-// page's bytes written to a file.
-class Reference {
+// ---- the reference: the best plain program for the same pages ----
+//
+// It opens the file with the program's connection settings, reads each row the page shows once,
+// builds the HTML itself and writes it with one write. It has two read plans for the links of
+// a page's categories: a sorted query per category, and one pass over all memberships sorted in
+// memory by the query's order (Navn without regard to ASCII case, then ID, then Url); each
+// scenario's reference time is that of its faster plan.
+
+enum class Plan { PerCategory, OnePass };
+
+struct Settings {
+    std::string background, bgColor, email, date;
+};
+
+class Stmt {
 public:
-    explicit Reference(Raw& db)
-        : m_tmpl(db.prepare("SELECT D.ID, D.\"Index\", D.ListeType, D.Head, D.Skille, D.Mail, D.Heading, D.ListeInd, "
-                            "D1.Html, D2.Title FROM TEMPLATE D, HTML D1, SIDE D2 WHERE D.ID = ? AND D1.ID = D.Skille "
-                            "AND D2.Id = D.ID")),
-          m_kat(db.prepare("SELECT D.TmpltID, D.CatID, D1.KatID, D1.Kategori FROM CAT2TMPT D, KATEGORI D1 "
-                           "WHERE D.TmpltID = ? AND D1.KatID = D.CatID ORDER BY D1.Kategori")),
-          m_url(db.prepare("SELECT D.ID, D.Url, D.Navn, D1.KatID, D2.Kategori FROM URL D, GRUPPE D1, KATEGORI D2 "
-                           "WHERE D1.ID = D.ID AND D1.KatID = ? AND D2.KatID = D1.KatID ORDER BY D.Navn, D.ID")),
-          m_data(db.prepare("SELECT Data FROM DATA WHERE ID = ?")),
-          m_one(db.prepare("SELECT Url, Navn FROM URL WHERE ID = ?"))
+    Stmt(sqlite3* db, const char* sql)
     {
-    }
-    ~Reference()
-    {
-        for (sqlite3_stmt* s : {m_tmpl, m_kat, m_url, m_data, m_one})
-            sqlite3_finalize(s);
-    }
-
-    void page(const PageDef& p, const QByteArray& bytes, const QString& file)
-    {
-        if (p.kind == 2) {
-            run(m_tmpl, p.id);
-            run(m_kat, p.id);
-        } else {
-            run(m_data, p.id);
-            for (int u : p.urls)
-                run(m_one, u);
+        if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &m_st, nullptr) != SQLITE_OK) {
+            std::fprintf(stderr, "%s: %s\n", sql, sqlite3_errmsg(db));
+            std::exit(2);
         }
-        for (int k : p.categories)
-            run(m_url, k);
-        QFile out(file);
-        out.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        out.write(bytes);
-        out.close();
     }
-
-    std::size_t read = 0;
+    ~Stmt() { sqlite3_finalize(m_st); }
+    sqlite3_stmt* bind(int value)
+    {
+        sqlite3_reset(m_st);
+        sqlite3_bind_int(m_st, 1, value);
+        return m_st;
+    }
+    sqlite3_stmt* get()
+    {
+        sqlite3_reset(m_st);
+        return m_st;
+    }
 
 private:
-    void run(sqlite3_stmt* st, int param)
-    {
-        sqlite3_bind_int(st, 1, param);
-        read += readAll(st);
+    sqlite3_stmt* m_st = nullptr;
+};
+
+std::string_view text(sqlite3_stmt* st, int col)
+{
+    const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
+    return p ? std::string_view(p, std::size_t(sqlite3_column_bytes(st, col))) : std::string_view();
+}
+
+// Cuts what was appended to out since start at 255 characters.
+void cut255(std::string& out, std::size_t start)
+{
+    if (out.size() - start <= 255)
+        return;
+    std::size_t chars = 0;
+    for (std::size_t i = start; i < out.size(); ++i)
+        if ((static_cast<unsigned char>(out[i]) & 0xC0) != 0x80 && chars++ == 255) {
+            out.resize(i);
+            return;
+        }
+}
+
+template <class... Parts>
+void line(std::string& out, const Parts&... parts)
+{
+    const std::size_t start = out.size();
+    (out.append(parts), ...);
+    out.append("\r\n");
+    cut255(out, start);
+}
+
+// SQLite's NOCASE: bytes compared with ASCII letters folded, the shorter first on a tie.
+int nocase(std::string_view a, std::string_view b)
+{
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+        const int fx = x >= 'A' && x <= 'Z' ? x + 32 : x, fy = y >= 'A' && y <= 'Z' ? y + 32 : y;
+        if (fx != fy || x == 0)
+            return fx - fy;
     }
-    sqlite3_stmt *m_tmpl, *m_kat, *m_url, *m_data, *m_one;
+    return int(a.size()) - int(b.size());
+}
+
+std::vector<std::string> splitLines(std::string_view t)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < t.size()) {
+        std::size_t lf = t.find('\n', start);
+        if (lf == std::string_view::npos)
+            lf = t.size();
+        const std::size_t end = lf > start && t[lf - 1] == '\r' ? lf - 1 : lf;
+        lines.emplace_back(t.substr(start, end - start));
+        start = lf + 1;
+    }
+    return lines;
+}
+
+// The comma-separated arguments of a line macro: all but the last lose their spaces, the last is
+// trimmed.
+std::vector<std::string> macroArgs(const std::string& line, std::size_t start)
+{
+    const std::size_t end = line.find(">>", start + 2);
+    const std::string args = line.substr(start + 2, end == std::string::npos ? std::string::npos : end - start - 2);
+    std::vector<std::string> parts;
+    std::size_t from = 0;
+    while (from < args.size()) {
+        const std::size_t comma = args.find(',', from);
+        parts.push_back(args.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
+        if (comma == std::string::npos)
+            break;
+        from = comma + 1;
+    }
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        std::string& p = parts[i];
+        if (i + 1 < parts.size()) {
+            p.erase(std::remove(p.begin(), p.end(), ' '), p.end());
+        } else {
+            const std::size_t b = p.find_first_not_of(' ');
+            p = b == std::string::npos ? std::string() : p.substr(b, p.find_last_not_of(' ') - b + 1);
+        }
+    }
+    return parts;
+}
+
+int number(std::string_view t)
+{
+    const std::size_t first = t.find_first_of("0123456789");
+    if (first == std::string_view::npos)
+        return 0;
+    const std::size_t last = t.find_last_of("0123456789");
+    int v = 0;
+    for (std::size_t i = first; i <= last; ++i)
+        v = v * 10 + (t[i] - '0');
+    return v;
+}
+
+class PlainWriter {
+public:
+    PlainWriter(const QString& file, Settings settings) : m_settings(std::move(settings))
+    {
+        if (sqlite3_open_v2(file.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
+            SQLITE_OK)
+            std::exit(2);
+        sqlite3_exec(m_db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA cache_size=-65536", nullptr,
+                     nullptr, nullptr);
+        m_tmpl = std::make_unique<Stmt>(m_db, "SELECT D.\"Index\", D.ListeType, D.Head, D.Mail, D.Heading, D.ListeInd, "
+                                              "D1.Html, D2.Title FROM TEMPLATE D, HTML D1, SIDE D2 WHERE D.ID = ?1 "
+                                              "AND D1.ID = D.Skille AND D2.Id = D.ID");
+        m_kat = std::make_unique<Stmt>(m_db, "SELECT DISTINCT D.CatID, D1.Kategori FROM CAT2TMPT D, KATEGORI D1 "
+                                             "WHERE D.TmpltID = ?1 AND D1.KatID = D.CatID ORDER BY D1.Kategori, D.CatID");
+        m_links = std::make_unique<Stmt>(m_db, "SELECT D.Url, D.Navn, D2.Kategori FROM URL D, GRUPPE D1, KATEGORI D2 "
+                                               "WHERE D1.ID = D.ID AND D1.KatID = ?1 AND D2.KatID = D1.KatID "
+                                               "ORDER BY D.Navn, D.ID, D.Url");
+        m_all = std::make_unique<Stmt>(m_db, "SELECT D1.KatID, D.ID, D.Url, D.Navn FROM GRUPPE D1, URL D WHERE D.ID = D1.ID");
+        m_names = std::make_unique<Stmt>(m_db, "SELECT KatID, Kategori FROM KATEGORI");
+        m_side = std::make_unique<Stmt>(m_db, "SELECT 1 FROM SIDE WHERE Id = ?1");
+        m_data = std::make_unique<Stmt>(m_db, "SELECT Data FROM DATA WHERE ID = ?1");
+        m_url = std::make_unique<Stmt>(m_db, "SELECT Url, Navn FROM URL WHERE ID = ?1");
+    }
+    ~PlainWriter()
+    {
+        m_tmpl.reset();
+        m_kat.reset();
+        m_links.reset();
+        m_all.reset();
+        m_names.reset();
+        m_side.reset();
+        m_data.reset();
+        m_url.reset();
+        sqlite3_close_v2(m_db);
+    }
+
+    // Writes the page of this id and kind to file with the given read plan.
+    void page(int id, int kind, Plan plan, const QString& file)
+    {
+        m_plan = plan;
+        m_out.clear();
+        if (kind == 2)
+            quickLinks(id);
+        else if (kind == 1)
+            freePage(id);
+        std::FILE* f = std::fopen(file.toLocal8Bit().constData(), "wb");
+        if (!m_out.empty())
+            std::fwrite("\xEF\xBB\xBF", 1, 3, f);
+        std::fwrite(m_out.data(), 1, m_out.size(), f);
+        std::fclose(f);
+    }
+
+private:
+    struct Link {
+        std::size_t url, urlSize, navn, navnSize;
+        int id;
+    };
+
+    std::string_view at(std::size_t offset, std::size_t size) const { return {m_arena.data() + offset, size}; }
+
+    // One pass over the memberships, keeping the links of the wanted categories sorted.
+    void readAll(const std::vector<int>& wanted)
+    {
+        m_arena.clear();
+        m_byCat.clear();
+        m_catNames.clear();
+        for (int k : wanted)
+            m_byCat.emplace(k, std::vector<Link>());
+        sqlite3_stmt* n = m_names->get();
+        while (sqlite3_step(n) == SQLITE_ROW)
+            if (m_byCat.count(sqlite3_column_int(n, 0)))
+                m_catNames[sqlite3_column_int(n, 0)] = std::string(text(n, 1));
+        sqlite3_stmt* st = m_all->get();
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            auto it = m_byCat.find(sqlite3_column_int(st, 0));
+            if (it == m_byCat.end())
+                continue;
+            const std::string_view url = text(st, 2), navn = text(st, 3);
+            Link l{m_arena.size(), url.size(), m_arena.size() + url.size(), navn.size(), sqlite3_column_int(st, 1)};
+            m_arena.append(url).append(navn);
+            it->second.push_back(l);
+        }
+        for (auto& [cat, links] : m_byCat)
+            std::sort(links.begin(), links.end(), [this](const Link& a, const Link& b) {
+                if (int c = nocase(at(a.navn, a.navnSize), at(b.navn, b.navnSize)))
+                    return c < 0;
+                if (a.id != b.id)
+                    return a.id < b.id;
+                return at(a.url, a.urlSize) < at(b.url, b.urlSize);
+            });
+    }
+
+    void linkLine(std::string& out, std::string_view url, std::string_view navn, bool list)
+    {
+        if (list)
+            line(out, "<li><a href=\"", url, "\">", navn, "</a>");
+        else
+            line(out, "<a href=\"", url, "\">", navn, "</a><br>");
+    }
+
+    // The heading and links of a category; the number of links.
+    int links(std::string& out, int cat, const std::string& head, const std::string& list)
+    {
+        int count = 0;
+        if (m_plan == Plan::PerCategory) {
+            sqlite3_stmt* st = m_links->bind(cat);
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                if (count++ == 0) {
+                    if (!head.empty())
+                        line(out, "<", head, ">", text(st, 2), "</", head, ">");
+                    if (!list.empty())
+                        line(out, "<", list, ">");
+                }
+                linkLine(out, text(st, 0), text(st, 1), !list.empty());
+            }
+        } else {
+            auto it = m_byCat.find(cat);
+            auto name = m_catNames.find(cat);
+            if (it == m_byCat.end() || name == m_catNames.end() || it->second.empty())
+                return 0;
+            if (!head.empty())
+                line(out, "<", head, ">", name->second, "</", head, ">");
+            if (!list.empty())
+                line(out, "<", list, ">");
+            for (const Link& l : it->second)
+                linkLine(out, at(l.url, l.urlSize), at(l.navn, l.navnSize), !list.empty());
+            count = int(it->second.size());
+        }
+        if (count > 0 && !list.empty())
+            line(out, "</", list, ">");
+        return count;
+    }
+
+    void skeletonHead(const std::string& title)
+    {
+        line(m_out, "<!doctype html public \"-//ietf//dtd html 3.0//en\" \"html.dtd\">");
+        line(m_out, "<html>");
+        line(m_out, "<head>");
+        line(m_out, "<title>", title, "</title>");
+        line(m_out, "</head>");
+        std::string body = "<body";
+        if (!m_settings.background.empty())
+            body += " BackGround=\"" + m_settings.background + "\"";
+        if (!m_settings.bgColor.empty())
+            body += " BGColor=\"" + m_settings.bgColor + "\"";
+        line(m_out, body, ">");
+    }
+
+    void indexTable(std::string& out, int columns, const std::vector<std::string>& titles)
+    {
+        if (columns == 0)
+            return;
+        line(out, "<a name=\"Index\"</a><h3><i>Index</i></h3>");
+        line(out, "<table cellpadding=20>");
+        line(out, "<tr>");
+        std::size_t next = 0;
+        for (int k = 0; k < columns; ++k) {
+            line(out, "<td valign=top>");
+            const std::size_t take = titles.size() / columns + (std::size_t(k) < titles.size() % columns ? 1 : 0);
+            for (std::size_t i = 0; i < take; ++i, ++next)
+                line(out, "<a href=\"#", titles[next], "\">", titles[next], "</a><br>");
+            line(out, "</td>");
+        }
+        line(out, "</tr>");
+        line(out, "</table>");
+    }
+
+    void quickLinks(int id)
+    {
+        sqlite3_stmt* t = m_tmpl->bind(id);
+        if (sqlite3_step(t) != SQLITE_ROW)
+            return;
+        const int index = sqlite3_column_int(t, 0) & 0xFF;
+        const int listType = sqlite3_column_int(t, 1);
+        const std::string head = sqlite3_column_type(t, 2) == SQLITE_NULL ? std::string()
+                                                                           : "h" + std::to_string(sqlite3_column_int(t, 2));
+        const bool mail = sqlite3_column_int(t, 3) != 0;
+        const std::string heading(text(t, 4));
+        const char* lists[] = {"", "menu", "ul", "ol"};
+        const std::string list = sqlite3_column_int(t, 5) && listType >= 1 && listType <= 3 ? lists[listType] : "";
+        const std::string separator(text(t, 6)), title(text(t, 7));
+        std::vector<std::pair<int, std::string>> cats;
+        sqlite3_stmt* k = m_kat->bind(id);
+        while (sqlite3_step(k) == SQLITE_ROW)
+            cats.emplace_back(sqlite3_column_int(k, 0), std::string(text(k, 1)));
+        if (cats.empty())
+            return;
+        if (m_plan == Plan::OnePass) {
+            std::vector<int> wanted;
+            for (const auto& c : cats)
+                wanted.push_back(c.first);
+            readAll(wanted);
+        }
+
+        // The sections first: the index names the categories that have links.
+        std::string sections;
+        std::vector<std::string> titles;
+        for (const auto& [cat, name] : cats) {
+            const std::size_t start = sections.size();
+            if (index != 0)
+                line(sections, "<a name=\"", name, "\"</a>");
+            if (links(sections, cat, head, list) == 0) {
+                sections.resize(start);
+                continue;
+            }
+            titles.push_back(name);
+            line(sections, separator);
+            if (index != 0)
+                line(sections, "<a href=\"#Index\"><i>Index</i></a><br>");
+            sections.append("\r\n");
+        }
+        skeletonHead(title);
+        line(m_out, "<h1>", heading, "</h1>");
+        indexTable(m_out, index, titles);
+        m_out.append("\r\n");
+        m_out.append(sections);
+        std::string footer = "<p><address>\r\nLast updated " + m_settings.date;
+        if (mail)
+            footer += " by <a href=\"mailto:" + m_settings.email + "\">" + m_settings.email + "</a>\r\n";
+        footer += "</address>";
+        const std::size_t start = m_out.size();
+        m_out.append(footer);
+        cut255(m_out, start);
+        line(m_out, "");
+        line(m_out, "</body>");
+        line(m_out, "</html>");
+        m_out.append("\r\n");
+    }
+
+    void freePage(int id)
+    {
+        if (sqlite3_step(m_side->bind(id)) != SQLITE_ROW)
+            return;
+        sqlite3_stmt* d = m_data->bind(id);
+        if (sqlite3_step(d) != SQLITE_ROW)
+            return;
+        const std::vector<std::string> lines = splitLines(text(d, 0));
+        struct Macro {
+            int cat;
+            std::string head, list, title;
+            std::size_t line;
+        };
+        std::vector<Macro> macros;
+        std::vector<std::string> titles;
+        std::vector<int> wanted;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const std::size_t at = lines[i].find("<<CatID");
+            if (at == std::string::npos)
+                continue;
+            const std::vector<std::string> a = macroArgs(lines[i], at);
+            if (const int cat = number(a.at(0))) {
+                macros.push_back({cat, a.at(1), a.at(2), a.at(3), i});
+                titles.push_back(a.at(3));
+                wanted.push_back(cat);
+            }
+        }
+        if (m_plan == Plan::OnePass)
+            readAll(wanted);
+        std::size_t current = 0;
+        bool indexWritten = false;
+        int columns = 0;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const std::string& l = lines[i];
+            if (const std::size_t at = l.find("<<Index"); at != std::string::npos)
+                columns = number(macroArgs(l, at).at(1)) & 0xFF;
+            if (columns != 0 && !indexWritten) {
+                indexTable(m_out, columns, titles);
+                indexWritten = true;
+            } else if (!macros.empty() && macros[current].line == i) {
+                const Macro& m = macros[current];
+                if (indexWritten)
+                    line(m_out, "<a name=\"", m.title, "\"</a>");
+                if (links(m_out, m.cat, m.head, m.list) == 0 && !m.head.empty()) {
+                    line(m_out, "<", m.head, ">", m.title, "</", m.head, ">");
+                    line(m_out, "<i>Empty category</i><p>");
+                }
+                if (current + 1 < macros.size())
+                    ++current;
+            } else {
+                m_out.append(l.find("<<") == std::string::npos ? l : expand(l));
+            }
+            m_out.append("\r\n");
+        }
+    }
+
+    std::string expand(std::string l)
+    {
+        std::size_t start = l.find("<<UrlID=");
+        while (start != std::string::npos) {
+            const std::size_t end = l.find(">>", start + 8);
+            if (end == std::string::npos)
+                break;
+            std::size_t comma = l.find(',', start);
+            if (comma == std::string::npos || comma > end)
+                comma = end;
+            sqlite3_stmt* u = m_url->bind(number(std::string_view(l).substr(start, comma - start)));
+            std::string replacement;
+            if (sqlite3_step(u) == SQLITE_ROW) {
+                replacement.append("<a href=\"").append(text(u, 0)).append("\">").append(text(u, 1)).append("</a>");
+                cut255(replacement, 0);
+            }
+            l.replace(start, end + 2 - start, replacement);
+            start = l.find("<<UrlID=", start + replacement.size());
+        }
+        for (std::size_t at = l.find("<<Date>>"); at != std::string::npos; at = l.find("<<Date>>", at + m_settings.date.size()))
+            l.replace(at, 8, m_settings.date);
+        return l;
+    }
+
+    sqlite3* m_db = nullptr;
+    Settings m_settings;
+    Plan m_plan = Plan::PerCategory;
+    std::unique_ptr<Stmt> m_tmpl, m_kat, m_links, m_all, m_names, m_side, m_data, m_url;
+    std::string m_out;
+    std::string m_arena;
+    std::unordered_map<int, std::vector<Link>> m_byCat;
+    std::unordered_map<int, std::string> m_catNames;
 };
 
 QByteArray fileBytes(const QString& file)
@@ -254,12 +653,19 @@ void selectPage(app::TfrmMain& w, int id)
     std::exit(2);
 }
 
-bool report(const char* what, double generator, double reference, qint64 bytes)
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+bool report(const char* what, double generator, double reference, Plan plan, qint64 bytes)
 {
     const double ratio = generator / reference;
-    std::printf("%-44s generator %8.3f s  reference %8.3f s  %7.1f MB  ratio %5.2f%s\n", what, generator, reference,
-                double(bytes) / 1e6, ratio, ratio < kRatioLimit ? "" : "  (over the limit of 3)");
-    return ratio < kRatioLimit;
+    std::printf("%-44s generator %7.3f s  reference %7.3f s (%s)  %6.1f MB  ratio %5.2f%s\n", what, generator, reference,
+                plan == Plan::OnePass ? "one pass" : "per category", double(bytes) / 1e6, ratio,
+                ratio <= kRatioLimit ? "" : "  (over the limit)");
+    return ratio <= kRatioLimit;
 }
 
 // The pages of the benchmark: the two big ones, then the 200 of the run.
@@ -331,10 +737,11 @@ int main(int argc, char** argv)
     // (c) first, so that its peak memory is its own: four "All pages in scope" runs over the
     // four quarters of the 200 pages, each list in Id order.
     std::vector<long> peaks;
-    double generator = 0;
-    {
+    std::vector<double> generatorRuns;
+    for (int r = 0; r < kRuns; ++r) {
         pages::TdlgGen dialog;
         dialog.All->setChecked(true);
+        double generator = 0;
         for (int q = 0; q < 4; ++q) {
             main->qrySide->Close();
             main->qrySide->SQL = QStringList{QStringLiteral("Select * from SIDE where Id >= %1 and Id < %2 order by Id")
@@ -345,21 +752,46 @@ int main(int argc, char** argv)
             if (!vcl::Guard([&] { dialog.OKBtnClick(dialog.OKBtn); }))
                 return 2;
             generator += seconds(Clock::now() - t0);
-            peaks.push_back(peakKb());
+            if (r == 0)
+                peaks.push_back(peakKb());
         }
+        generatorRuns.push_back(generator);
     }
 
-    Raw reader(database);
-    Reference reference(reader);
+    const app::TConfig& config = main->Config;
+    PlainWriter reference(database, Settings{config.BackGround.toStdString(), config.BGColor.toStdString(),
+                                             config.email.toStdString(), pages::ShortDate().toStdString()});
+    const QString refFile = refDir + QStringLiteral("/page.htm");
+    // Runs the reference over the pages once with each plan, then the faster plan until it has
+    // run kRuns times; its median is the reference. Every page it writes must be the
+    // generator's byte for byte.
+    auto referenceRun = [&](const std::vector<PageDef>& pages, Plan plan, bool check) {
+        double t = 0;
+        for (const PageDef& p : pages) {
+            const auto t0 = Clock::now();
+            reference.page(p.id, p.kind, plan, refFile);
+            t += seconds(Clock::now() - t0);
+            if (check && fileBytes(refFile) != fileBytes(outDir + QStringLiteral("/page%1.htm").arg(p.id))) {
+                std::fprintf(stderr, "page %d: the reference's bytes differ from the generator's\n", p.id);
+                std::exit(2);
+            }
+        }
+        return t;
+    };
+    auto referenceRuns = [&](const std::vector<PageDef>& pages, Plan& best) {
+        const double perCategory = referenceRun(pages, Plan::PerCategory, true);
+        const double onePass = referenceRun(pages, Plan::OnePass, true);
+        best = onePass < perCategory ? Plan::OnePass : Plan::PerCategory;
+        std::vector<double> times{std::min(perCategory, onePass)};
+        while (int(times.size()) < kRuns)
+            times.push_back(referenceRun(pages, best, false));
+        return median(times);
+    };
     qint64 total = 0;
-    double referenceTime = 0;
-    for (const PageDef& p : run) {
-        const QByteArray bytes = fileBytes(outDir + QStringLiteral("/page%1.htm").arg(p.id));
-        total += bytes.size();
-        const auto t1 = Clock::now();
-        reference.page(p, bytes, refDir + QStringLiteral("/page.htm"));
-        referenceTime += seconds(Clock::now() - t1);
-    }
+    for (const PageDef& p : run)
+        total += QFileInfo(outDir + QStringLiteral("/page%1.htm").arg(p.id)).size();
+    Plan runPlan = Plan::PerCategory;
+    const double referenceTime = referenceRuns(run, runPlan);
 
     // (a) and (b): one big page each, the current page as VN Edit's Generate asks for it.
     main->qrySide->Close();
@@ -368,17 +800,20 @@ int main(int argc, char** argv)
     const char* names[] = {"(a) Quick Links page, 500 categories, index", "(b) free page, 500 categories, 2,000 URLs"};
     for (std::size_t i = 0; i < big.size(); ++i) {
         selectPage(*main, big[i].id);
-        pages::TdlgGen dialog;
-        const auto t0 = Clock::now();
-        if (!vcl::Guard([&] { dialog.OKBtnClick(nullptr); }))
-            return 2;
-        const double generatorBig = seconds(Clock::now() - t0);
-        const QByteArray bytes = fileBytes(outDir + QStringLiteral("/page%1.htm").arg(big[i].id));
-        const auto t1 = Clock::now();
-        reference.page(big[i], bytes, refDir + QStringLiteral("/page.htm"));
-        ok = report(names[i], generatorBig, seconds(Clock::now() - t1), bytes.size()) && ok;
+        std::vector<double> times;
+        for (int r = 0; r < kRuns; ++r) {
+            pages::TdlgGen dialog;
+            const auto t0 = Clock::now();
+            if (!vcl::Guard([&] { dialog.OKBtnClick(nullptr); }))
+                return 2;
+            times.push_back(seconds(Clock::now() - t0));
+        }
+        Plan plan = Plan::PerCategory;
+        const double referenceBig = referenceRuns({big[i]}, plan);
+        const qint64 bytes = QFileInfo(outDir + QStringLiteral("/page%1.htm").arg(big[i].id)).size();
+        ok = report(names[i], median(times), referenceBig, plan, bytes) && ok;
     }
-    ok = report("(c) All pages in scope, 200 pages", generator, referenceTime, total) && ok;
+    ok = report("(c) All pages in scope, 200 pages", median(generatorRuns), referenceTime, runPlan, total) && ok;
 
     std::printf("peak memory after 50, 100, 150, 200 pages of (c): %ld, %ld, %ld, %ld kB\n", peaks[0], peaks[1], peaks[2],
                 peaks[3]);

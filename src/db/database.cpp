@@ -1,6 +1,6 @@
 #include "database.h"
 #include "like.h"
-#include "upgrade.h"
+#include "file_schema.h"
 
 #include "dataset.h"
 #include "engine.h"

@@ -187,6 +187,7 @@ QVariant TDataSet::FieldValue(int index) const
         return QVariant();
     if (m_state == dsEdit || m_state == dsInsert)
         return index < int(m_buffer.size()) ? m_buffer[index] : QVariant();
+    LoadFieldValue(index);
     const std::vector<QVariant>* row = CurrentValues();
     return row && index < int(row->size()) ? (*row)[index] : QVariant();
 }

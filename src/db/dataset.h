@@ -153,6 +153,8 @@ protected:
     virtual QVariant InternalValueAt(int recNo, int fieldIndex) = 0;
     // The current row's field as the engine's valid UTF-8 text, without making a QString.
     virtual bool InternalFieldText(int /*fieldIndex*/, QByteArrayView& /*text*/) const { return false; }
+    // Puts a value held back until it is asked for into the current row's values.
+    virtual void LoadFieldValue(int /*fieldIndex*/) const {}
     // Forward-only datasets refuse to go back: called before First (moved = the cursor has left
     // the first row) and before every move backwards.
     virtual void CheckBackwards(bool /*moved*/) {}

@@ -356,14 +356,17 @@ bool TQuery::holdsText() const
     return UniDirectional && !m_live;
 }
 
-void TQuery::materialize() const
+void TQuery::LoadFieldValue(int fieldIndex) const
 {
     if (!m_pending || m_rows.empty())
         return;
     auto& values = const_cast<std::vector<QVariant>&>(m_rows.back().values);
     for (const TextSpan& t : m_spans)
-        values[t.field] = t.size < 0 ? QVariant() : QVariant(QString::fromUtf8(m_text.constData() + t.offset, t.size));
-    m_pending = false;
+        if (t.field == fieldIndex && !t.loaded) {
+            if (t.size >= 0)
+                values[t.field] = QVariant(QString::fromUtf8(m_text.constData() + t.offset, t.size));
+            t.loaded = true;
+        }
 }
 
 bool TQuery::InternalFieldText(int fieldIndex, QByteArrayView& text) const
@@ -419,6 +422,7 @@ bool TQuery::fetchOne()
                         TextSpan& span = m_spans[t++];
                         span.field = i;
                         span.valid = -1;
+                        span.loaded = false;
                         if (sqlite3_column_type(m_stmt, col) == SQLITE_NULL) {
                             span.size = -1;
                             continue;
@@ -544,7 +548,6 @@ int TQuery::InternalMoveBy(int distance)
 
 const std::vector<QVariant>* TQuery::CurrentValues() const
 {
-    materialize();
     return m_cur >= 0 && m_cur < int(m_rows.size()) ? &m_rows[m_cur].values : nullptr;
 }
 
@@ -628,7 +631,7 @@ bool TQuery::InternalBookmarkValid(qint64 value)
 QVariant TQuery::InternalValueAt(int recNo, int fieldIndex)
 {
     if (UniDirectional) {
-        materialize();
+        LoadFieldValue(fieldIndex);
         return recNo == m_position && m_cur >= 0 ? m_rows[m_cur].values[fieldIndex] : QVariant();
     }
     if (!fetchTo(recNo))

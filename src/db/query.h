@@ -92,6 +92,7 @@ protected:
     bool InternalBookmarkValid(qint64 value) override;
     QVariant InternalValueAt(int recNo, int fieldIndex) override;
     bool InternalFieldText(int fieldIndex, QByteArrayView& text) const override;
+    void LoadFieldValue(int fieldIndex) const override;
     void CheckBackwards(bool moved) override;
     void ReleaseResources() override;
 
@@ -114,7 +115,6 @@ private:
     bool fetchTo(int count); // until count rows are held or the rows end
     int findRow(qint64 rowid);
     bool holdsText() const; // the current row's texts are held as the engine gave them
-    void materialize() const;
     void rerun();
     bool sourceValuesChanged(); // a parameter filled from DataSource would take another value
 
@@ -144,11 +144,12 @@ private:
         int offset = 0;
         int size = -1;          // -1: null
         mutable int valid = -1; // UTF-8 checked: -1 not yet, 0 no, 1 yes
+        mutable bool loaded = false; // made a QString in the row's values
     };
     std::vector<int> m_textFields; // fields read as text
     QByteArray m_text;             // their bytes, one after another
     std::vector<TextSpan> m_spans; // per text field
-    mutable bool m_pending = false; // the current row's texts are not yet in its values
+    bool m_pending = false; // the current row's texts are held back from its values
     int m_cur = -1;
     bool m_done = true;  // the statement has no more rows
     int m_position = 0;  // forward-only: number of the current row

@@ -2,10 +2,12 @@
 // How every generated page is written: output chunks of counted texts, CR LF line ends, one
 // extra line end after each chunk, nothing escaped, UTF-8 after a byte-order mark.
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QDate>
 #include <QString>
 
 #include <functional>
+#include <initializer_list>
 
 class QFileDevice;
 
@@ -27,6 +29,10 @@ public:
     void AddLine(const QString& text) { Add(text + CRLF); }
     // Appends text whole: an ordinary line of a free page, which is not a composed text.
     void AddText(const QString& text) { m_bytes += text.toUtf8(); }
+    // Appends the UTF-8 pieces + CR LF as one counted text, cut as Add cuts.
+    void AddLine(std::initializer_list<QByteArrayView> pieces);
+    // Appends bytes made by another chunk.
+    void AddBytes(QByteArrayView bytes) { m_bytes += bytes; }
 
     bool IsEmpty() const { return m_bytes.isEmpty(); }
     qsizetype Size() const { return m_bytes.size(); }

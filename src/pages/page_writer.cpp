@@ -175,7 +175,7 @@ TPageWriter::TPageWriter(QObject* owner, const app::TConfig& config) : m_config(
          QStringLiteral("FROM \"TEMPLATE.DB\" D, \"HTML.DB\" D1, \"SIDE.DB\" D2"), QStringLiteral("WHERE"),
          QStringLiteral("(D.ID=:ID) AND (D1.ID = D.Skille) AND (D2.Id = D.ID)"),
          QStringLiteral("ORDER BY D.ID, D.\"Index\", D.ListeType, D.Head, D.Skille, D.Mail, D.Heading, D.ListeInd, "
-                        "D1.Html, D2.Title")});
+                        "D1.Html, D2.Title")});    m_links = std::make_unique<TCategoryLinks>(owner, *qryUrl);
 }
 
 void TPageWriter::PrepareQueries()
@@ -228,31 +228,7 @@ int TPageWriter::CountCategoryUrls(db::TQuery& query, int32_t catId)
 
 int TPageWriter::WriteCategoryLinks(TChunk& chunk, int32_t catId, const QString& headTag, const QString& listTag)
 {
-    qryUrl->Close();
-    qryUrl->ParamByName(QStringLiteral("Kat"))->SetAsInteger(catId);
-    qryUrl->Open();
-    Closer close{qryUrl};
-    // The rows are counted while they are written: the query runs forward only, and a category
-    // without rows shows at once as an empty result.
-    if (qryUrl->Eof())
-        return 0;
-    db::TField* url = qryUrl->FieldByName(QStringLiteral("Url"));
-    db::TField* navn = qryUrl->FieldByName(QStringLiteral("Navn"));
-    if (!headTag.isEmpty())
-        chunk.AddLine(u'<' + headTag + u'>' + str(qryUrl, "Kategori") + QStringLiteral("</") + headTag + u'>');
-    int count = 0;
-    if (!listTag.isEmpty()) {
-        chunk.AddLine(u'<' + listTag + u'>');
-        for (; !qryUrl->Eof(); qryUrl->Next(), ++count)
-            chunk.AddLine(QStringLiteral("<li><a href=\"") + url->AsString() + QStringLiteral("\">") + navn->AsString() +
-                          QStringLiteral("</a>"));
-        chunk.AddLine(QStringLiteral("</") + listTag + u'>');
-    } else {
-        for (; !qryUrl->Eof(); qryUrl->Next(), ++count)
-            chunk.AddLine(QStringLiteral("<a href=\"") + url->AsString() + QStringLiteral("\">") + navn->AsString() +
-                          QStringLiteral("</a><br>"));
-    }
-    return count;
+    return m_links->Write(chunk, catId, headTag, listTag);
 }
 
 QString TPageWriter::footerText(bool mail) const
@@ -280,35 +256,69 @@ void TPageWriter::GenerateQuickLinksPage(int32_t pageId, QFileDevice& file)
     chunk.AddLine(QStringLiteral("<h1>") + str(qryTmpl, "Heading") + QStringLiteral("</h1>"));
     vcl::Application.ProcessMessages();
 
-    const int index = qryTmpl->FieldByName(QStringLiteral("Index"))->AsInteger();
+    struct Chosen {
+        int32_t catId;
+        QString name;
+    };
+    std::vector<Chosen> chosen;
+    std::vector<int32_t> ids;
     db::TField* catId = qryKat->FieldByName(QStringLiteral("CatID"));
     db::TField* kategori = qryKat->FieldByName(QStringLiteral("Kategori"));
-    if (index != 0) {
-        QStringList titles;
-        for (qryKat->First(); !qryKat->Eof(); qryKat->Next())
-            if (CountCategoryUrls(*qryUrl, catId->AsInteger()) > 0)
-                titles << kategori->AsString();
-        WriteIndexTable(chunk, uint8_t(index), titles);
+    for (qryKat->First(); !qryKat->Eof(); qryKat->Next()) {
+        chosen.push_back({catId->AsInteger(), kategori->AsString()});
+        ids.push_back(chosen.back().catId);
     }
-    chunk.WriteTo(file);
-    vcl::Application.ProcessMessages();
+    const TPageLinks pageLinks(*m_links, ids);
 
+    const int index = qryTmpl->FieldByName(QStringLiteral("Index"))->AsInteger();
     const QString headTag = headTagOf(*qryTmpl);
     const QString listTag = listTagOf(*qryTmpl);
     const QString separator = str(qryTmpl, "Html");
-    for (qryKat->First(); !qryKat->Eof(); qryKat->Next()) {
+    // One category's section; false, with the chunk as it was, for a category without URLs,
+    // which leaves no trace.
+    auto section = [&](TChunk& out, const Chosen& c) {
+        const qsizetype start = out.Size();
         if (index != 0)
-            chunk.AddLine(anchorLine(kategori->AsString()));
-        // A category without URLs leaves no trace: its anchor line is dropped again.
-        if (WriteCategoryLinks(chunk, catId->AsInteger(), headTag, listTag) == 0) {
-            chunk.Clear();
-        } else {
-            chunk.AddLine(separator);
-            if (index != 0)
-                chunk.AddLine(BackToIndex);
+            out.AddLine(anchorLine(c.name));
+        if (WriteCategoryLinks(out, c.catId, headTag, listTag) == 0) {
+            out.Truncate(start);
+            return false;
+        }
+        out.AddLine(separator);
+        if (index != 0)
+            out.AddLine(BackToIndex);
+        return true;
+    };
+
+    if (index != 0) {
+        // The index names the categories that have URLs: each category is read once, its
+        // section held until the index is written.
+        QStringList titles;
+        std::vector<QByteArray> sections;
+        for (const Chosen& c : chosen) {
+            TChunk s;
+            if (section(s, c)) {
+                titles << c.name;
+                sections.push_back(s.Bytes());
+            }
+            vcl::Application.ProcessMessages();
+        }
+        WriteIndexTable(chunk, uint8_t(index), titles);
+        chunk.WriteTo(file);
+        vcl::Application.ProcessMessages();
+        for (QByteArray& s : sections) {
+            chunk.AddBytes(s);
+            s = QByteArray();
             chunk.WriteTo(file);
         }
+    } else {
+        chunk.WriteTo(file);
         vcl::Application.ProcessMessages();
+        for (const Chosen& c : chosen) {
+            if (section(chunk, c))
+                chunk.WriteTo(file);
+            vcl::Application.ProcessMessages();
+        }
     }
 
     chunk.Add(footerText(qryTmpl->FieldByName(QStringLiteral("Mail"))->AsBoolean()));
@@ -336,6 +346,10 @@ void TPageWriter::GenerateFreePage(int32_t pageId, QFileDevice& file)
     std::vector<TCategoryMacro> macros;
     QStringList titles;
     CollectCategoryMacros(lines, macros, titles);
+    std::vector<int32_t> ids;
+    for (const TCategoryMacro& m : macros)
+        ids.push_back(m.CatID);
+    const TPageLinks pageLinks(*m_links, ids);
 
     TChunk chunk;
     size_t current = 0;

@@ -2,6 +2,7 @@
 // The page writers: a Quick Links page laid out from its template, a free page from its macro
 // text, and a Quick Links page rendered as macro text. They work on the generator's datasets,
 // all on the database "Link".
+#include "category_links.h"
 #include "page_macros.h"
 #include "page_output.h"
 
@@ -9,6 +10,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <memory>
 
 class QFileDevice;
 class QObject;
@@ -74,6 +76,8 @@ protected:
 
 private:
     QString footerText(bool mail) const;
+    std::unique_ptr<TCategoryLinks> m_links; // reads through qryUrl
+
 };
 
 } // namespace pages

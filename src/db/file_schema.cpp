@@ -1,6 +1,7 @@
-#include "upgrade.h"
+#include "file_schema.h"
 
 #include "catalogue.h"
+#include "database.h"
 
 #include <QByteArray>
 #include <QString>
@@ -49,6 +50,16 @@ void UpgradeIndexes(sqlite3* h)
                 sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
         }
     }
+}
+
+QString ColumnCollation(TDatabase& database, const QString& table, const QString& column)
+{
+    const char* collation = nullptr;
+    if (!database.Handle() || sqlite3_table_column_metadata(database.Handle(), "main", table.toUtf8().constData(),
+                                                            column.toUtf8().constData(), nullptr, &collation, nullptr,
+                                                            nullptr, nullptr) != SQLITE_OK)
+        return QString();
+    return QString::fromUtf8(collation ? collation : "BINARY");
 }
 
 } // namespace db

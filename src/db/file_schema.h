@@ -1,0 +1,20 @@
+#pragma once
+// What the database file itself holds beside the table catalogue: its indexes, brought up to
+// date for a file made by an earlier build, and its columns' collations.
+#include <QString>
+
+struct sqlite3;
+
+namespace db {
+
+// Makes every catalogue index that is missing or laid out otherwise in the file, on the tables
+// the file has. An index only speeds reading up: when the file cannot take it now (read-only,
+// locked), it stays as it is and the next opening tries again.
+void UpgradeIndexes(sqlite3* handle);
+
+class TDatabase;
+// The collation the file declares for a column ("BINARY", "NOCASE", ...); empty when the table
+// or column is not there.
+QString ColumnCollation(TDatabase& database, const QString& table, const QString& column);
+
+} // namespace db

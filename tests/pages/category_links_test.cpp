@@ -1,0 +1,110 @@
+// The links of a page's categories: read in one pass over all memberships and ordered in memory,
+// they are byte for byte what the sorted query of each category gives.
+#include "pages_fixture.h"
+
+#include "db/query.h"
+#include "pages/category_links.h"
+#include "pages/page_output.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using pagestest::PagesTest;
+
+class CategoryLinksTest : public PagesTest {
+protected:
+    CategoryLinksTest() : links(&owner, *writer->qryUrl) {}
+
+    // What each category comes out as, one entry per category, with the given tags.
+    std::vector<QByteArray> written(const std::vector<int32_t>& ids, const QString& head, const QString& list)
+    {
+        std::vector<QByteArray> out;
+        for (int32_t id : ids) {
+            pages::TChunk chunk;
+            chunk.Add(QStringLiteral("before "));
+            const int n = links.Write(chunk, id, head, list);
+            out.push_back(QByteArray::number(n) + ':' + chunk.Bytes());
+        }
+        return out;
+    }
+
+    pages::TCategoryLinks links;
+};
+
+TEST_F(CategoryLinksTest, OnePassOrdersLinksAsTheQueryDoes)
+{
+    // Categories 101..120: names that tie without regard to case (ties go by URL id), prefixes,
+    // letters beyond ASCII (sorted by their bytes), an empty name, a URL twice in one category,
+    // a link too long for one counted text, memberships of missing URLs and of a category that
+    // no longer exists.
+    std::vector<int32_t> ids;
+    for (int k = 101; k <= 120; ++k) {
+        addCategory(k, QStringLiteral("Cat %1").arg(k));
+        ids.push_back(k);
+    }
+    const QStringList names{QStringLiteral("alpha"), QStringLiteral("Alpha"), QStringLiteral("ALPHA"),
+                            QStringLiteral("Alp"),   QStringLiteral("alp_"),  QStringLiteral("Ärger"),
+                            QStringLiteral("Zebra"), QStringLiteral("zebra"), QStringLiteral("ébène"),
+                            QStringLiteral("[x]"),   QStringLiteral("Blåbær 🚲")};
+    int id = 1000;
+    for (int k = 101; k <= 120; ++k)
+        for (int i = 0; i < (k % 7) + 3; ++i, ++id) {
+            const QString& n = names[(id * 7 + k) % names.size()];
+            addUrl(id, QStringLiteral("http://x.example/%1").arg((id * 13) % 97), n, {k});
+        }
+    addUrl(5000, QStringLiteral("http://twice.example/"), QStringLiteral("beta"), {103, 103});
+    addUrl(5001, QStringLiteral("http://empty.example/"), QString(), {104});
+    addUrl(5002, QStringLiteral("http://long.example/") + QString(300, u'x'), QStringLiteral("Long"), {105});
+    exec(QStringLiteral("INSERT INTO GRUPPE (ID, KatID, Status) VALUES (9999, 106, 0), (5000, 777, 0)"));
+    ids.push_back(777); // memberships, no category
+    ids.push_back(778); // nothing at all
+
+    const struct {
+        const char* head;
+        const char* list;
+    } tags[] = {{"h2", "ul"}, {"", ""}, {"h3", ""}};
+    for (const auto& t : tags) {
+        const std::vector<QByteArray> perCategory = written(ids, QLatin1String(t.head), QLatin1String(t.list));
+        links.Prepare(ids);
+        EXPECT_TRUE(links.OnePass());
+        EXPECT_EQ(written(ids, QLatin1String(t.head), QLatin1String(t.list)), perCategory) << t.head << t.list;
+        links.Release();
+        EXPECT_FALSE(links.OnePass());
+    }
+    EXPECT_EQ(written({103}, QString(), QString()).front().count("twice.example"), 2);
+}
+
+TEST_F(CategoryLinksTest, FewCategoriesOrTextsTheOrderCannotTakeAreReadPerCategory)
+{
+    std::vector<int32_t> ids;
+    for (int k = 101; k <= 120; ++k) {
+        addCategory(k, QStringLiteral("Cat %1").arg(k));
+        addUrl(k, QStringLiteral("http://x.example/%1").arg(k), QStringLiteral("Link %1").arg(k), {k});
+        ids.push_back(k);
+    }
+    links.Prepare({101, 102, 103});
+    EXPECT_FALSE(links.OnePass());
+    // Among 400 categories these 20 are too few to read all memberships for.
+    for (int k = 200; k < 580; ++k)
+        addCategory(k, QStringLiteral("Other %1").arg(k));
+    links.Prepare(ids);
+    EXPECT_FALSE(links.OnePass());
+    exec(QStringLiteral("DELETE FROM KATEGORI WHERE KatID >= 200"));
+    links.Prepare(ids);
+    EXPECT_TRUE(links.OnePass());
+    // A name that is no valid UTF-8 is ordered by its bytes in the file, which the page
+    // cannot show as they are: the categories are read one by one, and come out as before.
+    exec(QStringLiteral("INSERT INTO URL (ID, Url, Navn) VALUES (900, 'http://bad.example/', CAST(X'41FF' AS TEXT))"));
+    exec(QStringLiteral("INSERT INTO GRUPPE (ID, KatID, Status) VALUES (900, 110, 0)"));
+    links.Release();
+    const std::vector<QByteArray> perCategory = written(ids, QStringLiteral("h2"), QStringLiteral("ul"));
+    links.Prepare(ids);
+    EXPECT_FALSE(links.OnePass());
+    EXPECT_EQ(written(ids, QStringLiteral("h2"), QStringLiteral("ul")), perCategory);
+    EXPECT_TRUE(perCategory[9].contains("A\xEF\xBF\xBD"));
+}
+
+} // namespace
