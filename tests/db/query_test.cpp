@@ -375,8 +375,9 @@ TEST_F(QueryTest, AFieldsUtf8TextIsItsStringsText)
                 const QString text = valuesFirst ? f->AsString() : QString();
                 const QByteArray bytes = f->AsUtf8().toByteArray();
                 EXPECT_EQ(bytes, f->AsString().toUtf8()) << name << " of row " << ds.FieldByName(QStringLiteral("ID"))->AsInteger();
-                if (valuesFirst)
+                if (valuesFirst) {
                     EXPECT_EQ(text, f->AsString());
+                }
             }
             seen << ds.FieldByName(QStringLiteral("Url"))->AsString();
         }
