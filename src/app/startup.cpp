@@ -1,6 +1,7 @@
 #include "startup.h"
 
 #include "main_window.h"
+#include "components/fxgraphic.h"
 #include "splash.h"
 #include "vcl/application.h"
 #include "vcl/dialogs.h"
@@ -13,6 +14,7 @@ namespace app {
 int RunProgram(int argc, char** argv)
 {
     vcl::TGuardedApplication qapp(argc, argv);
+    components::InitFxImage();
     vcl::Application.SetExeName(QCoreApplication::applicationFilePath());
     vcl::Application.SetTitle(QStringLiteral("Vornalis"));
 
