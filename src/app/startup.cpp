@@ -6,6 +6,7 @@
 #include "vcl/application.h"
 #include "vcl/dialogs.h"
 #include "vcl/guard.h"
+#include "win/instance.h"
 
 #include <QCoreApplication>
 
@@ -16,6 +17,8 @@ int RunProgram(int argc, char** argv)
     vcl::TGuardedApplication qapp(argc, argv);
     components::InitFxImage();
     vcl::Application.SetExeName(QCoreApplication::applicationFilePath());
+    // The previous-instance handle that the main window's guard looks at.
+    win::StartInstance(vcl::Application.ExeDir());
     vcl::Application.SetTitle(QStringLiteral("Vornalis"));
 
     auto* splash = new TfrmSplash();
