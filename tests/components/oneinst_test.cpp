@@ -3,6 +3,8 @@
 #include "win/instance.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -10,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -251,6 +254,42 @@ TEST(OneInstance, FirstCopyShowsNothing)
     Probe after(folder.path(), {}, env);
     EXPECT_TRUE(after.WaitFor(QStringLiteral("RUNNING")));
     EXPECT_EQ(win::HPrevInstance(), 0);
+    qunsetenv("XDG_RUNTIME_DIR");
+}
+
+} // namespace
+
+namespace {
+
+// The lock goes only where no one else can reach it.
+TEST(OneInstance, LockFolderMustBePrivate)
+{
+    struct Case {
+        const char* what;
+        std::function<void(const QString& runtime)> prepare;
+        bool used;
+    };
+    const Case cases[] = {
+        {"a private runtime folder", [](const QString&) {}, true},
+        {"a runtime folder that others can write",
+         [](const QString& r) { QFile::setPermissions(r, QFileDevice::Permissions(0x7777)); }, false},
+        {"a lock folder that is a link",
+         [](const QString& r) { QFile::link(QDir::tempPath(), r + QStringLiteral("/vornalis-instance")); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir runtime;
+        c.prepare(runtime.path());
+        qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+        const QString folder = win::InstanceFolder();
+        EXPECT_EQ(folder == runtime.path() + QStringLiteral("/vornalis-instance"), c.used) << folder.toStdString();
+        EXPECT_FALSE(folder.isEmpty());
+        if (!folder.isEmpty()) {
+            EXPECT_EQ(QFileInfo(folder).permissions() & (QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::WriteGroup),
+                      QFileDevice::Permissions());
+            EXPECT_FALSE(QFileInfo(folder).isSymLink());
+        }
+    }
     qunsetenv("XDG_RUNTIME_DIR");
 }
 
