@@ -210,8 +210,9 @@ void TfrmMain::CreateDataSets()
 void TfrmMain::FormCreate()
 {
     ReadConfig();
+    // A file that cannot be written is reported, and the pages are opened all the same.
     if (!QFileInfo::exists(IniFileName()))
-        WriteConfig();
+        vcl::Guard([this] { WriteConfig(); });
     dbLink->Params.append(QStringLiteral("PATH=") + vcl::Application.ExeDir() + QStringLiteral("system"));
     dbLink->Open();
     vcl::Application.HelpFile = vcl::Application.ExeDir() + QStringLiteral("VORNALIS.HLP");
