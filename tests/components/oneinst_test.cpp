@@ -18,7 +18,7 @@
 
 namespace {
 
-// One copy of a program with the guard, as a process of its own (tests/components/probe).
+// One copy of a program with the guard, as a process of its own (tests/peers).
 class Probe {
 public:
     Probe(const QString& folder, const QStringList& options, const QProcessEnvironment& env)
