@@ -1,5 +1,7 @@
 #include "instance.h"
 
+#include "private_folder.h"
+
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -38,20 +40,6 @@ State& state()
 
 const char request[] = "activate\n";
 const char reply[] = "ok\n";
-
-// A real directory (no link) owned by this user that no one else can write to. The folder of the
-// locks (own) is made when missing and closed to others.
-bool privateFolder(const QByteArray& path, bool own)
-{
-    if (own)
-        ::mkdir(path.constData(), 0700);
-    struct stat st {};
-    if (::lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
-        return false;
-    if (own && (st.st_mode & 077) != 0)
-        return ::chmod(path.constData(), 0700) == 0;
-    return (st.st_mode & 022) == 0;
-}
 
 // The name of a program folder's lock and socket.
 QString keyOf(const QString& programFolder)
@@ -128,17 +116,7 @@ void listenForLaterCopies(const QString& path)
 
 QString InstanceFolder()
 {
-    // The session's runtime folder; the user's standard one for a session that names none, so
-    // that copies of one user meet wherever they were started from.
-    for (QByteArray runtime : {qgetenv("XDG_RUNTIME_DIR"), "/run/user/" + QByteArray::number(::geteuid())}) {
-        if (runtime.isEmpty() || !privateFolder(runtime, false))
-            continue;
-        const QByteArray folder = runtime + "/vornalis-instance";
-        if (privateFolder(folder, true))
-            return QFile::decodeName(folder);
-    }
-    const QByteArray folder = "/tmp/vornalis-instance-" + QByteArray::number(::geteuid());
-    return privateFolder(folder, true) ? QFile::decodeName(folder) : QString();
+    return PrivateFolder(QStringLiteral("vornalis-instance"));
 }
 
 long StartInstance(const QString& programFolder)

@@ -271,8 +271,12 @@ TEST(OneInstance, LockFolderMustBePrivate)
     };
     const Case cases[] = {
         {"a private runtime folder", [](const QString&) {}, true},
-        {"a runtime folder that others can write",
-         [](const QString& r) { QFile::setPermissions(r, QFileDevice::Permissions(0x7777)); }, false},
+        {"a lock folder open to others",
+         [](const QString& r) {
+             QDir().mkpath(r + QStringLiteral("/vornalis-instance"));
+             QFile::setPermissions(r + QStringLiteral("/vornalis-instance"), QFileDevice::Permissions(0x7777));
+         },
+         false},
         {"a lock folder that is a link",
          [](const QString& r) { QFile::link(QDir::tempPath(), r + QStringLiteral("/vornalis-instance")); }, false},
     };
