@@ -72,6 +72,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
     CreateDataSets();
     CreateCatalogue();
     CreatePageTools();
+    CreatePreviewTools();
 
     Placement = new components::TPlacement(this);
     Placement->Section = QStringLiteral("frmMain");
@@ -218,6 +219,7 @@ void TfrmMain::FormCreate()
     QApplication::clipboard()->clear();
     Placement->IniFileName = IniFileName();
     Placement->RestorePlacement();
+    initPreviewBtn(this);
 }
 
 void TfrmMain::FormShow()
