@@ -2,6 +2,7 @@
 
 #include "components/fxlabel.h"
 #include "vcl/guard.h"
+#include "vcl/position.h"
 
 #include <QFrame>
 #include <QGuiApplication>
@@ -60,8 +61,7 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent)
     OKButton->setFocus();
     vcl::Connect(OKButton, &QPushButton::clicked, this, [this] { accept(); });
 
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    vcl::CenterOnScreen(this);
 }
 
 } // namespace app
