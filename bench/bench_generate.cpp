@@ -36,6 +36,8 @@
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
+#include <fcntl.h>
+#include <unistd.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -369,11 +371,26 @@ public:
             quickLinks(id);
         else if (kind == 1)
             freePage(id);
-        std::FILE* f = std::fopen(file.toLocal8Bit().constData(), "wb");
-        if (!m_out.empty())
-            std::fwrite("\xEF\xBB\xBF", 1, 3, f);
-        std::fwrite(m_out.data(), 1, m_out.size(), f);
-        std::fclose(f);
+        // The page takes the old one's place whole and for good, as the program's does: a new
+        // file beside it, synced, renamed over it, the folder synced.
+        const QByteArray final = QFile::encodeName(file);
+        const QByteArray temp = final + ".new";
+        const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        bool ok = fd >= 0;
+        if (ok && !m_out.empty())
+            ok = ::write(fd, "\xEF\xBB\xBF", 3) == 3 && ::write(fd, m_out.data(), m_out.size()) == ssize_t(m_out.size());
+        ok = ok && ::fsync(fd) == 0;
+        if (fd >= 0)
+            ::close(fd);
+        ok = ok && ::rename(temp.constData(), final.constData()) == 0;
+        const int dir = ::open(QFile::encodeName(QFileInfo(file).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
+        ok = ok && dir >= 0 && ::fsync(dir) == 0;
+        if (dir >= 0)
+            ::close(dir);
+        if (!ok) {
+            std::fprintf(stderr, "the reference cannot write %s\n", final.constData());
+            std::exit(2);
+        }
     }
 
 private:

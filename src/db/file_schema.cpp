@@ -44,9 +44,10 @@ void UpgradeIndexes(sqlite3* h)
                 storedSql(h, "SELECT sql FROM sqlite_master WHERE type = 'index' AND name = ?1", i.Name.toUtf8());
             if (have == want)
                 continue;
-            const QByteArray change = "BEGIN IMMEDIATE; DROP INDEX IF EXISTS " + QuoteIdentifier(i.Name).toUtf8() +
-                                      "; " + want + "; COMMIT";
-            if (sqlite3_exec(h, change.constData(), nullptr, nullptr, nullptr) != SQLITE_OK && !sqlite3_get_autocommit(h))
+            const QByteArray change =
+                "BEGIN IMMEDIATE; DROP INDEX IF EXISTS " + QuoteIdentifier(i.Name).toUtf8() + "; " + want + "; COMMIT";
+            if (sqlite3_exec(h, change.constData(), nullptr, nullptr, nullptr) != SQLITE_OK &&
+                !sqlite3_get_autocommit(h))
                 sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
         }
     }

@@ -376,10 +376,12 @@ bool TQuery::InternalFieldText(int fieldIndex, QByteArrayView& text) const
     for (const TextSpan& t : m_spans) {
         if (t.field != fieldIndex)
             continue;
-        const QByteArrayView bytes = t.size < 0 ? QByteArrayView() : QByteArrayView(m_text.constData() + t.offset, t.size);
+        const QByteArrayView bytes =
+            t.size < 0 ? QByteArrayView() : QByteArrayView(m_text.constData() + t.offset, t.size);
+        // Text that is no valid UTF-8 comes out as QString makes it (replacement characters),
+        // and so does one that starts with a byte-order mark, which QString drops.
         if (t.valid < 0)
-            t.valid = bytes.isValidUtf8() ? 1 : 0;
-        // Text that is no valid UTF-8 comes out as QString makes it (replacement characters).
+            t.valid = bytes.isValidUtf8() && !bytes.startsWith("\xEF\xBB\xBF") ? 1 : 0;
         if (t.valid == 0)
             return false;
         text = bytes;

@@ -228,8 +228,9 @@ TTable::Cond TTable::keyCompare(const Row& from, bool backward) const
         cols << QStringLiteral("rowid");
         marks << QStringLiteral("?");
         c.binds.push_back(from.rowid);
-        c.sql = QStringLiteral("(%1) %2 (%3)").arg(cols.join(QStringLiteral(", ")), backward ? QStringLiteral("<") : QStringLiteral(">"),
-                                                  marks.join(QStringLiteral(", ")));
+        c.sql = QStringLiteral("(%1) %2 (%3)")
+                    .arg(cols.join(QStringLiteral(", ")), backward ? QStringLiteral("<") : QStringLiteral(">"),
+                         marks.join(QStringLiteral(", ")));
         return c;
     }
     Cond c{backward ? QStringLiteral("rowid < ?") : QStringLiteral("rowid > ?"), {from.rowid}};

@@ -105,8 +105,10 @@ void TCategoryLinks::Prepare(const std::vector<int32_t>& catIds)
         return;
     // The order of the URL query (Navn, ID, Url) is rebuilt here only for the collations that
     // the program's own files declare.
-    if (db::ColumnCollation(*database, QStringLiteral("URL"), QStringLiteral("Navn")).compare(QLatin1String("NOCASE"), Qt::CaseInsensitive) != 0 ||
-        db::ColumnCollation(*database, QStringLiteral("URL"), QStringLiteral("Url")).compare(QLatin1String("BINARY"), Qt::CaseInsensitive) != 0)
+    if (db::ColumnCollation(*database, QStringLiteral("URL"), QStringLiteral("Navn"))
+                .compare(QLatin1String("NOCASE"), Qt::CaseInsensitive) != 0 ||
+        db::ColumnCollation(*database, QStringLiteral("URL"), QStringLiteral("Url"))
+                .compare(QLatin1String("BINARY"), Qt::CaseInsensitive) != 0)
         return;
     if (!readAll(wanted))
         Release();
@@ -150,7 +152,8 @@ bool TCategoryLinks::readAll(const QHash<int32_t, int>& wanted)
         QByteArrayView u, n;
         if (!engineText(url, u) || !engineText(navn, n))
             return false;
-        c.links.push_back(Link{m_arena.size(), u.size(), m_arena.size() + u.size(), n.size(), id->AsInteger(), n.isNull()});
+        c.links.push_back(
+            Link{m_arena.size(), u.size(), m_arena.size() + u.size(), n.size(), id->AsInteger(), n.isNull()});
         m_arena.append(u).append(n);
     }
     const char* base = m_arena.constData();

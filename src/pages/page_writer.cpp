@@ -175,7 +175,8 @@ TPageWriter::TPageWriter(QObject* owner, const app::TConfig& config) : m_config(
          QStringLiteral("FROM \"TEMPLATE.DB\" D, \"HTML.DB\" D1, \"SIDE.DB\" D2"), QStringLiteral("WHERE"),
          QStringLiteral("(D.ID=:ID) AND (D1.ID = D.Skille) AND (D2.Id = D.ID)"),
          QStringLiteral("ORDER BY D.ID, D.\"Index\", D.ListeType, D.Head, D.Skille, D.Mail, D.Heading, D.ListeInd, "
-                        "D1.Html, D2.Title")});    m_links = std::make_unique<TCategoryLinks>(owner, *qryUrl);
+                        "D1.Html, D2.Title")});
+    m_links = std::make_unique<TCategoryLinks>(owner, *qryUrl);
 }
 
 void TPageWriter::PrepareQueries()

@@ -175,7 +175,8 @@ TEST(Database, OpeningBringsAnEarlierBuildsIndexesUpToDate)
     const QString file = dir.path() + QStringLiteral("/link.sqlite");
     const QString indexSql = QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'GRUPPE_KatID'");
     const QString current =
-        db::IndexSql(*db::FindTable(QStringLiteral("GRUPPE")), *db::FindTable(QStringLiteral("GRUPPE"))->IndexByName(QStringLiteral("GRUPPE_KatID")));
+        db::IndexSql(*db::FindTable(QStringLiteral("GRUPPE")),
+                     *db::FindTable(QStringLiteral("GRUPPE"))->IndexByName(QStringLiteral("GRUPPE_KatID")));
     EXPECT_THAT(current.toStdString(), HasSubstr("(\"KatID\", \"ID\")"));
     {
         dbtest::RawConnection raw(file);
@@ -196,7 +197,8 @@ TEST(Database, OpeningBringsAnEarlierBuildsIndexesUpToDate)
         dbtest::RawConnection other(file);
         other.exec(QStringLiteral("BEGIN IMMEDIATE"));
         openAndClose(50);
-        EXPECT_EQ(other.value(indexSql).toString(), QStringLiteral("CREATE INDEX \"GRUPPE_KatID\" ON \"GRUPPE\" (\"KatID\")"));
+        EXPECT_EQ(other.value(indexSql).toString(),
+                  QStringLiteral("CREATE INDEX \"GRUPPE_KatID\" ON \"GRUPPE\" (\"KatID\")"));
         other.exec(QStringLiteral("ROLLBACK"));
     }
     openAndClose(200);
@@ -216,7 +218,8 @@ TEST(Database, ATableOrderedByTheLeadingFieldOfAnIndexFollowsThatIndex)
     dbtest::CreateDatabase(dir.path());
     {
         dbtest::RawConnection raw(dir.path() + QStringLiteral("/link.sqlite"));
-        raw.exec(QStringLiteral("INSERT INTO GRUPPE (ID, KatID, Status) VALUES (9, 2, 0), (4, 1, 0), (3, 2, 0), (8, 1, 0), (1, 2, 0)"));
+        raw.exec(QStringLiteral(
+            "INSERT INTO GRUPPE (ID, KatID, Status) VALUES (9, 2, 0), (4, 1, 0), (3, 2, 0), (8, 1, 0), (1, 2, 0)"));
     }
     TDatabase d;
     d.DatabaseName = QStringLiteral("Link");
@@ -229,10 +232,13 @@ TEST(Database, ATableOrderedByTheLeadingFieldOfAnIndexFollowsThatIndex)
     t.Open();
     QStringList forward, backward;
     for (t.First(); !t.Eof(); t.Next())
-        forward << t.FieldByName(QStringLiteral("KatID"))->AsString() + u':' + t.FieldByName(QStringLiteral("ID"))->AsString();
+        forward << t.FieldByName(QStringLiteral("KatID"))->AsString() + u':' +
+                       t.FieldByName(QStringLiteral("ID"))->AsString();
     for (t.Last(); !t.Bof(); t.Prior())
-        backward.prepend(t.FieldByName(QStringLiteral("KatID"))->AsString() + u':' + t.FieldByName(QStringLiteral("ID"))->AsString());
-    const QStringList expected{QStringLiteral("1:4"), QStringLiteral("1:8"), QStringLiteral("2:1"), QStringLiteral("2:3"), QStringLiteral("2:9")};
+        backward.prepend(t.FieldByName(QStringLiteral("KatID"))->AsString() + u':' +
+                         t.FieldByName(QStringLiteral("ID"))->AsString());
+    const QStringList expected{QStringLiteral("1:4"), QStringLiteral("1:8"), QStringLiteral("2:1"),
+                               QStringLiteral("2:3"), QStringLiteral("2:9")};
     EXPECT_EQ(forward, expected);
     EXPECT_EQ(backward, expected);
     EXPECT_TRUE(t.FindKey({2}));

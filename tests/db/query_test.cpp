@@ -359,13 +359,17 @@ TEST_F(QueryTest, EngineRefusalsAreClearMessages)
 // for stored bytes that are no valid UTF-8 and for blanks; reading values after it still works.
 TEST_F(QueryTest, AFieldsUtf8TextIsItsStringsText)
 {
-    exec(QStringLiteral("DELETE FROM URL;"
-                        "INSERT INTO URL (ID, Url, Navn) VALUES (1, 'http://a.example/', 'plain');"
-                        "INSERT INTO URL (ID, Url, Navn) VALUES (2, 'http://b.example/', 'Blåbær 🚲');"
-                        "INSERT INTO URL (ID, Url, Navn) VALUES (3, 'http://c.example/', CAST(X'41C328FF42' AS TEXT));"
-                        "INSERT INTO URL (ID, Url, Navn) VALUES (4, 'http://d.example/', CAST(X'EFBBBF41EDA08042' AS TEXT));"
-                        "INSERT INTO URL (ID, Url, Navn, Merknad) VALUES (5, 'http://e.example/', '', NULL);"
-                        "INSERT INTO URL (ID, Url, Navn, Merknad) VALUES (6, 'http://f.example/', 'x', 12);"));
+    exec(QStringLiteral(
+        "DELETE FROM URL;"
+        "INSERT INTO URL (ID, Url, Navn) VALUES (1, 'http://a.example/', 'plain');"
+        "INSERT INTO URL (ID, Url, Navn) VALUES (2, 'http://b.example/', 'Blåbær 🚲');"
+        "INSERT INTO URL (ID, Url, Navn) VALUES (3, 'http://c.example/', CAST(X'41C328FF42' AS TEXT));"
+        "INSERT INTO URL (ID, Url, Navn) VALUES (4, 'http://d.example/', CAST(X'EFBBBF41EDA08042' AS TEXT));"
+        "INSERT INTO URL (ID, Url, Navn, Merknad) VALUES (5, 'http://e.example/', '', NULL);"
+        "INSERT INTO URL (ID, Url, Navn, Merknad) VALUES (6, 'http://f.example/', 'x', 12);"
+        "INSERT INTO URL (ID, Url, Navn, Merknad) VALUES (7, 'http://g.example/', CAST(X'EFBBBF41' AS TEXT), NULL);"
+        "INSERT INTO URL (ID, Url, Navn, Merknad) VALUES (8, CAST(X'41EFBFBF42EFBFBE' AS TEXT), "
+        "CAST(X'F48FBFBF43C080' AS TEXT), CAST(X'F5808080' AS TEXT));"));
     const QStringList sql{QStringLiteral("SELECT D.ID, D.Navn, D.Merknad, D.Url FROM \"URL.DB\" D ORDER BY D.ID")};
     auto check = [](TDataSet& ds, bool valuesFirst) {
         QStringList seen;
@@ -374,7 +378,8 @@ TEST_F(QueryTest, AFieldsUtf8TextIsItsStringsText)
                 TField* f = ds.FieldByName(QLatin1String(name));
                 const QString text = valuesFirst ? f->AsString() : QString();
                 const QByteArray bytes = f->AsUtf8().toByteArray();
-                EXPECT_EQ(bytes, f->AsString().toUtf8()) << name << " of row " << ds.FieldByName(QStringLiteral("ID"))->AsInteger();
+                EXPECT_EQ(bytes, f->AsString().toUtf8())
+                    << name << " of row " << ds.FieldByName(QStringLiteral("ID"))->AsInteger();
                 if (valuesFirst) {
                     EXPECT_EQ(text, f->AsString());
                 }
@@ -388,13 +393,13 @@ TEST_F(QueryTest, AFieldsUtf8TextIsItsStringsText)
             auto q = query(sql);
             q->UniDirectional = forwardOnly;
             q->Open();
-            EXPECT_EQ(check(*q, valuesFirst), 6) << forwardOnly << valuesFirst;
+            EXPECT_EQ(check(*q, valuesFirst), 8) << forwardOnly << valuesFirst;
         }
     TTable table;
     table.DatabaseName = QStringLiteral("Link");
     table.TableName = QStringLiteral("URL.DB");
     table.Open();
-    EXPECT_EQ(check(table, false), 6);
+    EXPECT_EQ(check(table, false), 8);
     // A forward-only query hands over the engine's bytes: the same for every row it stands on.
     auto q = query(sql);
     q->UniDirectional = true;
