@@ -69,7 +69,7 @@ constexpr int kPages = 200;
 constexpr int kCategoriesPerPage = 25;
 constexpr int kUrlMacrosPerPage = 100;
 constexpr double kRatioLimit = 2.0;
-constexpr int kRuns = 3;
+constexpr int kRuns = 5;
 constexpr int kSmallCategory = kCategories + 1;
 constexpr int kSmallRepeats = 200; // generations of a small page per run // each time printed is the median of this many runs
 
@@ -760,36 +760,11 @@ int main(int argc, char** argv)
     auto* main = new app::TfrmMain();
     bool ok = true;
 
-    // (c) first, so that its peak memory is its own: four "All pages in scope" runs over the
-    // four quarters of the 200 pages, each list in Id order.
-    std::vector<long> peaks;
-    std::vector<double> generatorRuns;
-    for (int r = 0; r < kRuns; ++r) {
-        pages::TdlgGen dialog;
-        dialog.All->setChecked(true);
-        double generator = 0;
-        for (int q = 0; q < 4; ++q) {
-            main->qrySide->Close();
-            main->qrySide->SQL = QStringList{QStringLiteral("Select * from SIDE where Id >= %1 and Id < %2 order by Id")
-                                                 .arg(100 + q * kPages / 4)
-                                                 .arg(100 + (q + 1) * kPages / 4)};
-            main->qrySide->Open();
-            const auto t0 = Clock::now();
-            if (!vcl::Guard([&] { dialog.OKBtnClick(dialog.OKBtn); }))
-                return 2;
-            generator += seconds(Clock::now() - t0);
-            if (r == 0)
-                peaks.push_back(peakKb());
-        }
-        generatorRuns.push_back(generator);
-    }
-
     const app::TConfig& config = main->Config;
     PlainWriter reference(database, Settings{config.BackGround.toStdString(), config.BGColor.toStdString(),
                                              config.email.toStdString(), pages::ShortDate().toStdString()});
     const QString refFile = refDir + QStringLiteral("/page.htm");
-    // Runs the reference over the pages once with each plan, then the faster plan until it has
-    // run kRuns times; its median is the reference. Every page it writes must be the
+    // One run of the reference over the pages; check: every page it writes must be the
     // generator's byte for byte.
     auto referenceRun = [&](const std::vector<PageDef>& pages, Plan plan, bool check) {
         double t = 0;
@@ -804,49 +779,78 @@ int main(int argc, char** argv)
         }
         return t;
     };
-    auto referenceRuns = [&](const std::vector<PageDef>& pages, Plan& best) {
+    // The generator and the reference run in turns, kRuns times each, so that both meet the same
+    // load of the machine. On the first turn the reference runs with both plans, its pages are
+    // checked, and the faster plan is the one it keeps.
+    struct Result {
+        double generator, reference;
+        Plan plan;
+    };
+    auto compare = [&](const std::function<double()>& generatorRun, const std::vector<PageDef>& pages) {
+        std::vector<double> g{generatorRun()};
         const double perCategory = referenceRun(pages, Plan::PerCategory, true);
         const double onePass = referenceRun(pages, Plan::OnePass, true);
-        best = onePass < perCategory ? Plan::OnePass : Plan::PerCategory;
-        std::vector<double> times{std::min(perCategory, onePass)};
-        while (int(times.size()) < kRuns)
-            times.push_back(referenceRun(pages, best, false));
-        return median(times);
+        const Plan best = onePass < perCategory ? Plan::OnePass : Plan::PerCategory;
+        std::vector<double> r{std::min(perCategory, onePass)};
+        for (int k = 1; k < kRuns; ++k) {
+            g.push_back(generatorRun());
+            r.push_back(referenceRun(pages, best, false));
+        }
+        return Result{median(g), median(r), best};
     };
+
+    // (c) first, so that its peak memory is its own: four "All pages in scope" runs over the
+    // four quarters of the 200 pages, each list in Id order.
+    std::vector<long> peaks;
+    const Result c = compare(
+        [&] {
+            pages::TdlgGen dialog;
+            dialog.All->setChecked(true);
+            double t = 0;
+            for (int q = 0; q < 4; ++q) {
+                main->qrySide->Close();
+                main->qrySide->SQL = QStringList{QStringLiteral("Select * from SIDE where Id >= %1 and Id < %2 order by Id")
+                                                     .arg(100 + q * kPages / 4)
+                                                     .arg(100 + (q + 1) * kPages / 4)};
+                main->qrySide->Open();
+                const auto t0 = Clock::now();
+                if (!vcl::Guard([&] { dialog.OKBtnClick(dialog.OKBtn); }))
+                    std::exit(2);
+                t += seconds(Clock::now() - t0);
+                if (peaks.size() < 4)
+                    peaks.push_back(peakKb());
+            }
+            return t;
+        },
+        run);
     qint64 total = 0;
     for (const PageDef& p : run)
         total += QFileInfo(outDir + QStringLiteral("/page%1.htm").arg(p.id)).size();
-    Plan runPlan = Plan::PerCategory;
-    const double referenceTime = referenceRuns(run, runPlan);
 
-    // (a) and (b): one big page each, the current page as VN Edit's Generate asks for it.
+    // (a), (b), (d), (e): the current page as VN Edit's Generate asks for it; a small page many
+    // times over in a run, by one dialog.
     main->qrySide->Close();
     main->qrySide->SQL = QStringList{QStringLiteral("Select * from SIDE order by Id")};
     main->qrySide->Open();
     const char* names[] = {"(a) Quick Links page, 500 categories, index", "(b) free page, 500 categories, 2,000 URLs",
                            "(d) Quick Links page, 1 category of 5, x200", "(e) free page, 1 category of 5, x200"};
     for (std::size_t i = 0; i < big.size(); ++i) {
-        // The small pages are generated many times over in a run, by one dialog, as VN Edit's
-        // Generate does on one page.
-        const bool small = big[i].categories.size() == 1;
-        const int repeats = small ? kSmallRepeats : 1;
+        const int repeats = big[i].categories.size() == 1 ? kSmallRepeats : 1;
         selectPage(*main, big[i].id);
-        std::vector<double> times;
-        for (int r = 0; r < kRuns; ++r) {
-            pages::TdlgGen dialog;
-            const auto t0 = Clock::now();
-            for (int k = 0; k < repeats; ++k)
-                if (!vcl::Guard([&] { dialog.OKBtnClick(nullptr); }))
-                    return 2;
-            times.push_back(seconds(Clock::now() - t0));
-        }
-        Plan plan = Plan::PerCategory;
-        const std::vector<PageDef> pages(std::size_t(repeats), big[i]);
-        const double referenceBig = referenceRuns(pages, plan);
+        const Result one = compare(
+            [&] {
+                pages::TdlgGen dialog;
+                const auto t0 = Clock::now();
+                for (int k = 0; k < repeats; ++k)
+                    if (!vcl::Guard([&] { dialog.OKBtnClick(nullptr); }))
+                        std::exit(2);
+                return seconds(Clock::now() - t0);
+            },
+            std::vector<PageDef>(std::size_t(repeats), big[i]));
         const qint64 bytes = QFileInfo(outDir + QStringLiteral("/page%1.htm").arg(big[i].id)).size();
-        ok = report(names[i], median(times), referenceBig, plan, bytes * repeats, i == 0) && ok;
+        ok = report(names[i], one.generator, one.reference, one.plan, bytes * repeats, i == 0) && ok;
     }
-    ok = report("(c) All pages in scope, 200 pages", median(generatorRuns), referenceTime, runPlan, total, true) && ok;
+    ok = report("(c) All pages in scope, 200 pages", c.generator, c.reference, c.plan, total, true) && ok;
 
     std::printf("peak memory after 50, 100, 150, 200 pages of (c): %ld, %ld, %ld, %ld kB\n", peaks[0], peaks[1], peaks[2],
                 peaks[3]);

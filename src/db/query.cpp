@@ -363,8 +363,8 @@ void TQuery::LoadFieldValue(int fieldIndex) const
     auto& values = const_cast<std::vector<QVariant>&>(m_rows.back().values);
     for (const TextSpan& t : m_spans)
         if (t.field == fieldIndex && !t.loaded) {
-            if (t.size >= 0)
-                values[t.field] = QVariant(QString::fromUtf8(m_text.constData() + t.offset, t.size));
+            values[t.field] =
+                t.size < 0 ? QVariant() : QVariant(QString::fromUtf8(m_text.constData() + t.offset, t.size));
             t.loaded = true;
         }
 }
@@ -397,7 +397,10 @@ bool TQuery::fetchOne()
     for (;;) {
         const int rc = sqlite3_step(m_stmt);
         if (rc == SQLITE_ROW) {
-            Row r;
+            // A forward-only query fills its one row in place.
+            Row fresh;
+            const bool reuse = UniDirectional && m_rows.size() == 1;
+            Row& r = reuse ? m_rows.front() : fresh;
             if (m_live) {
                 r.rowid = sqlite3_column_int64(m_stmt, 0);
                 // Rows written through this query are held already and may come round again in a
@@ -440,7 +443,7 @@ bool TQuery::fetchOne()
                 m_pending = !m_spans.empty();
             } else {
                 m_pending = false;
-                r.values.reserve(n);
+                r.values.resize(n);
                 for (int i = 0; i < n; ++i) {
                     QVariant v = engine::Column(m_stmt, i + m_firstColumn, m_types[i]);
                     if (m_types[i] == ftUnknown && v.isValid()) {
@@ -462,12 +465,14 @@ bool TQuery::fetchOne()
                         SetFieldType(i, m_types[i], m_types[i] == ftString ? 255 : 0);
                         v = engine::Column(m_stmt, i + m_firstColumn, m_types[i]);
                     }
-                    r.values.push_back(std::move(v));
+                    r.values[i] = std::move(v);
                 }
             }
-            if (UniDirectional)
-                m_rows.clear();
-            m_rows.push_back(std::move(r));
+            if (!reuse) {
+                if (UniDirectional)
+                    m_rows.clear();
+                m_rows.push_back(std::move(fresh));
+            }
             return true;
         }
         m_done = true;

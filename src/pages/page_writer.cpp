@@ -294,24 +294,20 @@ void TPageWriter::GenerateQuickLinksPage(int32_t pageId, QFileDevice& file)
     if (index != 0) {
         // The index names the categories that have URLs: each category is read once, its
         // section held until the index is written.
+        // The held chunks lie one after another, each with its extra CR LF, as the file takes them.
         QStringList titles;
-        std::vector<QByteArray> sections;
+        TChunk sections;
         for (const Chosen& c : chosen) {
-            TChunk s;
-            if (section(s, c)) {
+            if (section(sections, c)) {
                 titles << c.name;
-                sections.push_back(s.Bytes());
+                sections.AddBytes("\r\n");
             }
             vcl::Application.ProcessMessages();
         }
         WriteIndexTable(chunk, uint8_t(index), titles);
         chunk.WriteTo(file);
         vcl::Application.ProcessMessages();
-        for (QByteArray& s : sections) {
-            chunk.AddBytes(s);
-            s = QByteArray();
-            chunk.WriteTo(file);
-        }
+        WritePageBytes(file, sections.Bytes());
     } else {
         chunk.WriteTo(file);
         vcl::Application.ProcessMessages();
