@@ -1,6 +1,7 @@
 #include "register_tools.h"
 
 #include "generate_dialog.h"
+#include "quick_links_editor.h"
 
 #include "app/main_window.h"
 #include "app/tool_windows.h"
@@ -21,6 +22,7 @@ void RegisterTools()
         TdlgGen dialog;
         dialog.QuickLinksToMacroText(main.qrySide->FieldByName(QStringLiteral("Id"))->AsInteger(), lines);
     };
+    tools.ShowQuickLinks = [](app::TfrmMain&) { ShowQuickLinks(); };
 }
 
 } // namespace pages
