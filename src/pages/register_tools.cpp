@@ -2,6 +2,7 @@
 
 #include "generate_dialog.h"
 #include "quick_links_editor.h"
+#include "vn_edit.h"
 
 #include "app/main_window.h"
 #include "app/tool_windows.h"
@@ -23,6 +24,7 @@ void RegisterTools()
         dialog.QuickLinksToMacroText(main.qrySide->FieldByName(QStringLiteral("Id"))->AsInteger(), lines);
     };
     tools.ShowQuickLinks = [](app::TfrmMain&) { ShowQuickLinks(); };
+    tools.ShowVnEdit = [](app::TfrmMain&) { ShowVnEdit(); };
 }
 
 } // namespace pages
