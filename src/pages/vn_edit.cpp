@@ -16,6 +16,7 @@
 #include "vcl/application.h"
 #include "vcl/classes.h"
 #include "vcl/dialogs.h"
+#include "vcl/edit_shortcuts.h"
 #include "vcl/exceptions.h"
 #include "vcl/guard.h"
 #include "vcl/strutils.h"
@@ -114,6 +115,7 @@ TfrmData::TfrmData(QWidget* parent) : QDialog(parent)
 
     auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
     vcl::Connect(help, &QShortcut::activated, this, [] { vcl::Application.HelpContext(40); });
+    vcl::RouteEditShortcuts(this, Undo1, Cut1, Copy1, Paste1);
 
     try {
         FormCreate();
@@ -156,7 +158,6 @@ void TfrmData::createMenu()
         QAction* a = m->addAction(caption);
         a->setObjectName(QLatin1String(name));
         a->setShortcut(key);
-        // The shortcuts act while the memo has the focus too (the memo lets them through).
         a->setShortcutContext(Qt::WindowShortcut);
         addAction(a);
         return a;
@@ -368,11 +369,9 @@ bool TfrmData::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == MemoData) {
         if (event->type() == QEvent::ShortcutOverride) {
-            // The memo would take these keys for itself; the window's own commands run instead.
+            // The memo would take Ctrl+A for itself; the window's Select All runs instead.
             auto* key = static_cast<QKeyEvent*>(event);
-            if (key->modifiers() == Qt::ControlModifier &&
-                (key->key() == Qt::Key_Z || key->key() == Qt::Key_X || key->key() == Qt::Key_C ||
-                 key->key() == Qt::Key_V || key->key() == Qt::Key_A))
+            if (key->modifiers() == Qt::ControlModifier && key->key() == Qt::Key_A)
                 return true;
         } else if (event->type() == QEvent::KeyPress) {
             auto* key = static_cast<QKeyEvent*>(event);
