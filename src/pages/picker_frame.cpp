@@ -7,10 +7,12 @@
 #include "dbctrls/dbnavigator.h"
 #include "vcl/application.h"
 #include "vcl/guard.h"
+#include "vcl/inifiles.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHideEvent>
+#include <QScreen>
 #include <QShowEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -74,7 +76,22 @@ void TPickerForm::RestorePlacement()
 {
     // "Vornalis.ini" in the program's folder.
     Placement->IniFileName = QFileInfo(vcl::Application.ExeName()).path() + QStringLiteral("/Vornalis.ini");
+    const bool stored = vcl::TIniFile(Placement->IniFileName).ReadInteger(Placement->Section, QStringLiteral("PlaceNormPosR"), 0) != 0;
     Placement->RestorePlacement();
+    // Never placed before: beside the window that opened it.
+    if (!stored && parentWidget() && !m_placed)
+        move(parentWidget()->frameGeometry().topRight() + FirstOffset);
+    m_placed = true;
+    // Whole on the screen, wherever an old placement put it.
+    if (const QScreen* screen = this->screen()) {
+        const QRect room = screen->availableGeometry();
+        QRect frame = frameGeometry();
+        frame.moveRight(qMin(frame.right(), room.right()));
+        frame.moveBottom(qMin(frame.bottom(), room.bottom()));
+        frame.moveLeft(qMax(frame.left(), room.left()));
+        frame.moveTop(qMax(frame.top(), room.top()));
+        move(frame.topLeft());
+    }
 }
 
 void TPickerForm::showEvent(QShowEvent* event)

@@ -2,6 +2,7 @@
 // What the two pickers share: a window of its own beside VN Edit with a tool bar above a
 // read-only grid, the navigator and the placement; showing and hiding run FormShow and
 // FormClose. And the macro insertion into VN Edit.
+#include <QPoint>
 #include <QString>
 #include <QWidget>
 
@@ -46,6 +47,11 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
     QBoxLayout* Bar = nullptr;
+    // Where the window first opens, from the top right corner of the window that opened it.
+    QPoint FirstOffset{8, 0};
+
+private:
+    bool m_placed = false;
 };
 
 // Brings VN Edit to the front and inserts the macro there; nothing when VN Edit is not open.

@@ -54,6 +54,9 @@ void TfrmData::HtmlInit()
             if ((katId >= 1 && katId <= 9) || (katId >= 12 && katId <= 14)) {
                 sbHtml[katId]->setProperty("Tag", katId);
                 sbHtml[katId]->setToolTip(name);
+                // The name's first letters, so the buttons tell their categories apart.
+                sbHtml[katId]->setText(caption(name.left(4)));
+                sbHtml[katId]->setMinimumSize(sbHtml[katId]->sizeHint().expandedTo(QSize(25, 25)));
             }
         }
     } catch (...) {

@@ -44,6 +44,8 @@ TfrmUrlListe::TfrmUrlListe(QWidget* parent) : TPickerForm(parent, "frmUrlListe",
     tblKat->ReadOnly = true;
 
     SetSource(dsUrl);
+    // Below where the Category Browser first opens, so the two do not cover each other.
+    FirstOffset = QPoint(8, 300);
     SpeedButton2 = AddButton("SpeedButton2", QStringLiteral("Select"), QStringLiteral("Select url"));
     SpeedButton1 = AddButton("SpeedButton1", QStringLiteral("Find"), QStringLiteral("Find"));
     SpeedButton3 = AddButton("SpeedButton3", QStringLiteral("Close"), QStringLiteral("Close"));

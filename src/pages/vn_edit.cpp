@@ -23,7 +23,7 @@
 
 #include <QAction>
 #include <QFileInfo>
-#include <QFrame>
+#include <QToolBar>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMenu>
@@ -111,7 +111,7 @@ TfrmData::TfrmData(QWidget* parent) : QDialog(parent)
     MemoData->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     MemoData->installEventFilter(this);
     layout->addWidget(MemoData, 1);
-    resize(620, 440);
+    resize(800, 480);
 
     auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
     vcl::Connect(help, &QShortcut::activated, this, [] { vcl::Application.HelpContext(40); });
@@ -223,21 +223,22 @@ void TfrmData::createMenu()
 
 void TfrmData::createToolBar()
 {
-    Panel1 = new QFrame(this);
+    // A tool bar, so that buttons that do not fit a narrow window move into its extension menu.
+    Panel1 = new QToolBar(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setFrameShape(QFrame::StyledPanel);
-    auto* bar = new QHBoxLayout(Panel1);
-    bar->setContentsMargins(4, 2, 4, 2);
-    bar->setSpacing(1);
-    auto button = [this, bar](const QString& name, const QString& caption, const QString& hint) {
+    Panel1->setMovable(false);
+    Panel1->setFloatable(false);
+    auto button = [this](const QString& name, const QString& caption, const QString& hint) {
         auto* b = new QToolButton(Panel1);
         b->setObjectName(name);
         b->setText(caption);
         b->setToolTip(hint);
         b->setAutoRaise(true);
-        b->setMinimumSize(25, 25);
+        // No narrower than its text: what does not fit moves into the extension menu.
+        b->setMinimumSize(b->sizeHint().expandedTo(QSize(25, 25)));
         b->setFocusPolicy(Qt::NoFocus);
-        bar->addWidget(b);
+        // On a tool bar the button is shown and hidden through its action.
+        b->setProperty("ToolAction", QVariant::fromValue(Panel1->addWidget(b)));
         return b;
     };
     for (int n : {1, 3, 5, 9, 4, 6, 8, 7, 12, 13, 14}) {
@@ -250,7 +251,7 @@ void TfrmData::createToolBar()
     btnUrlListe = button(QStringLiteral("btnUrlListe"), QStringLiteral("Url"), QStringLiteral("Single links"));
     sbHtml[2] = button(QStringLiteral("sbHtml2"), QStringLiteral("2"), QString());
     sbHtml[2]->setProperty("Tag", 0);
-    bar->addSpacing(8);
+    Panel1->addSeparator();
     btnGenerer = button(QStringLiteral("btnGenerer"), QStringLiteral("Gen"), QStringLiteral("Generate Html"));
     sbPreview = button(QStringLiteral("sbPreview"), QStringLiteral("View"), QStringLiteral("View page in browser"));
     sbNetscape = button(QStringLiteral("sbNetscape"), QStringLiteral("View"), QStringLiteral("View page in Netscape"));
@@ -260,7 +261,6 @@ void TfrmData::createToolBar()
     int tag = 0;
     for (QToolButton* b : {sbPreview, sbNetscape, sbIexplore, sbMosaic})
         b->setProperty("Tag", tag++);
-    bar->addStretch();
 
     for (QToolButton* b : sbHtml)
         if (b)
@@ -326,16 +326,16 @@ void TfrmData::FormShow()
 void TfrmData::initPreviewBtn()
 {
     app::TfrmMain& main = mainWindow();
-    sbPreview->setVisible(!main.sbPreview->isHidden());
-    sbNetscape->setVisible(!main.sbNetscape->isHidden());
-    sbIexplore->setVisible(!main.sbIexplore->isHidden());
-    sbMosaic->setVisible(!main.sbMosaic->isHidden());
+    const std::pair<QToolButton*, QToolButton*> pairs[] = {
+        {sbPreview, main.sbPreview}, {sbNetscape, main.sbNetscape}, {sbIexplore, main.sbIexplore}, {sbMosaic, main.sbMosaic}};
+    for (const auto& [mine, theirs] : pairs)
+        mine->property("ToolAction").value<QAction*>()->setVisible(!theirs->isHidden());
     Preview1->setProperty("Tag", 0);
     const QString browser = main.Config.Browser;
     if (!browser.isEmpty() && QFileInfo(browser).isFile()) {
         int tag = 0;
         for (QToolButton* b : {sbNetscape, sbIexplore, sbMosaic})
-            if (!b->isHidden())
+            if (b->property("ToolAction").value<QAction*>()->isVisible())
                 tag = b->property("Tag").toInt();
         Preview1->setProperty("Tag", tag);
     }

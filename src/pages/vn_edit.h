@@ -5,7 +5,7 @@
 #include <QDialog>
 
 class QAction;
-class QFrame;
+class QToolBar;
 class QMenu;
 class QMenuBar;
 class QToolButton;
@@ -72,7 +72,7 @@ public:
     QMenu* Help1 = nullptr;
     QAction* Contents1 = nullptr;
 
-    QFrame* Panel1 = nullptr;
+    QToolBar* Panel1 = nullptr;
     // Snippet buttons by category number (1 to 9, 12 to 14); the others stay null.
     QToolButton* sbHtml[15] = {};
     QToolButton* sbNewHtml = nullptr;

@@ -305,6 +305,27 @@ TEST_F(VnEditTest, PlacementIsKeptInTheProgramsOwnIniFile)
               500);
 }
 
+TEST_F(VnEditTest, PreviewButtonsFollowTheMainWindowsAndStayOff)
+{
+    for (QToolButton* b : {w->sbPreview, w->sbNetscape, w->sbMosaic})
+        b->hide();
+    w->sbIexplore->show();
+    QFile browser(folder.File("browser"));
+    ASSERT_TRUE(browser.open(QIODevice::WriteOnly));
+    browser.close();
+    w->Config.Browser = folder.File("browser");
+    auto f = edit("Home");
+    auto shown = [&](QToolButton* b) { return b->property("ToolAction").value<QAction*>()->isVisible(); };
+    EXPECT_FALSE(shown(f->sbPreview));
+    EXPECT_FALSE(shown(f->sbNetscape));
+    EXPECT_TRUE(shown(f->sbIexplore));
+    EXPECT_FALSE(shown(f->sbMosaic));
+    EXPECT_EQ(f->Preview1->property("Tag").toInt(), 2);
+    // The main window's preview is not in the program: nothing offers it.
+    EXPECT_FALSE(f->sbIexplore->isEnabled());
+    EXPECT_FALSE(f->Preview1->isEnabled());
+}
+
 TEST_F(VnEditTest, TheMainWindowsCommandOpensItModallyAndMakesANewPageFree)
 {
     addPage(3, "Brand", 0);
