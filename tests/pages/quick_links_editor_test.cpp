@@ -11,11 +11,14 @@
 #include "pages/new_separator.h"
 #include "pages/quick_links_editor.h"
 #include "support/modal.h"
+#include "vcl/application.h"
+#include "vcl/exceptions.h"
 
 #include <QPushButton>
 #include <QToolButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTextBrowser>
 
 namespace {
 
@@ -307,6 +310,49 @@ TEST_F(QuickLinksEditorTest, ARefusedOrCancelledSeparatorLeavesNoRowBehind)
     support::WhenModal cancel([](QWidget* d) { static_cast<pages::TfrmAddSkille*>(d)->btnCncl->click(); });
     f.btnNySklClick();
     EXPECT_EQ(text("SELECT count(*) FROM HTML"), before);
+    f.reject();
+}
+
+TEST_F(QuickLinksEditorTest, IdsBeyondTheSmallIntegerFieldsAreRefusedBeforeAnythingChanges)
+{
+    // A page id the template tables cannot hold: the editor does not open.
+    addPage(40000, "Far", 0);
+    open();
+    select("Far");
+    EXPECT_THROW(TfrmTemplate{}, vcl::Exception);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_FALSE(w->tblTmplt->Active());
+
+    // A category id they cannot hold: OK stops before the page's categories are replaced.
+    sql("INSERT INTO KATEGORI (KatID, Kategori) VALUES (40001, 'Huge')");
+    addPage(2, "Stored", 2);
+    sql("INSERT INTO TEMPLATE (ID, \"Index\", ListeType, Head, Skille, Mail, Heading, ListeInd) "
+        "VALUES (2, 6, 3, 4, 51, 0, 'Kept', 0)");
+    sql("INSERT INTO CAT2TMPT (TmpltID, CatID) VALUES (2, 7)");
+    w->RefreshSide();
+    select("Stored");
+    TfrmTemplate f;
+    f.IncAllBtnClick();
+    EXPECT_THROW(f.OKBtnClick(), vcl::Exception);
+    EXPECT_EQ(chosen(2), (QStringList{"7"}));
+    EXPECT_EQ(kind(2), QStringLiteral("2"));
+    EXPECT_NE(f.result(), QDialog::Accepted); // the window stays for the user
+    f.reject();
+}
+
+TEST_F(QuickLinksEditorTest, HelpOpensAtTheEditorsTopic)
+{
+    addPage(1, "Home", 0);
+    open();
+    TfrmTemplate f;
+    f.show();
+    QApplication::setActiveWindow(&f);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    QTest::keyClick(f.dbeHead, Qt::Key_F1);
+    QTextBrowser* help = vcl::Application.HelpWindow();
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(help->source().fragment(), QStringLiteral("context-30"));
+    help->close();
     f.reject();
 }
 

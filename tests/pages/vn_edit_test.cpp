@@ -6,12 +6,14 @@
 #include "pages/generate_dialog.h"
 #include "pages/vn_edit.h"
 #include "support/modal.h"
+#include "vcl/application.h"
 #include "vcl/inifiles.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextBrowser>
 #include <QToolButton>
 
 namespace {
@@ -324,6 +326,19 @@ TEST_F(VnEditTest, PreviewButtonsFollowTheMainWindowsAndStayOff)
     // The main window's preview is not in the program: nothing offers it.
     EXPECT_FALSE(f->sbIexplore->isEnabled());
     EXPECT_FALSE(f->Preview1->isEnabled());
+}
+
+TEST_F(VnEditTest, HelpOpensAtTheWindowsTopicAndTheContents)
+{
+    auto f = edit("Home");
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.get()));
+    QTest::keyClick(f->MemoData, Qt::Key_F1);
+    QTextBrowser* help = vcl::Application.HelpWindow();
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(help->source().fragment(), QStringLiteral("context-40"));
+    f->Contents1->trigger();
+    EXPECT_EQ(help->source().fragment(), QStringLiteral("context-1"));
+    help->close();
 }
 
 TEST_F(VnEditTest, TheMainWindowsCommandOpensItModallyAndMakesANewPageFree)
