@@ -73,6 +73,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
     CreateDataSets();
     CreateCatalogue();
     CreatePageTools();
+    CreatePreviewTools();
     // Ctrl+Z and the clipboard keys run the Edit menu's commands, also in an edit box.
     vcl::RouteEditShortcuts(this, Undo1, Cut1, Copy1, Paste1);
 
@@ -222,6 +223,7 @@ void TfrmMain::FormCreate()
     QApplication::clipboard()->clear();
     Placement->IniFileName = IniFileName();
     Placement->RestorePlacement();
+    initPreviewBtn(this);
 }
 
 void TfrmMain::FormShow()

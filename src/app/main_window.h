@@ -108,6 +108,7 @@ public:
 
     // Page kinds and the tools they enable (page_tools.cpp).
     void CreatePageTools();
+    void CreatePreviewTools();
     void dsSideDataChange(db::TField* field);
     void sbTmpltClick();
     void sbDataClick();
@@ -117,6 +118,19 @@ public:
     void Change1Click();
     void rmData();
     void rmTmplt();
+
+    // Preview in the browser (preview.cpp). Sender carries the browser kind in its "Tag".
+    void initPreviewBtn(QObject* Sender);
+    void sbPreviewClick(QObject* Sender);
+    void Preview1Click(QObject* Sender);
+    bool ftpChkFiles(const QString& Kind, const QString& ProgramPath);
+    // The one of the four preview buttons that is shown.
+    QToolButton* VisiblePreviewButton() const;
+    // The current page's file name from the list; empty without a page.
+    QString CurrentPageFile() const;
+    // Transfer through the FTP program (ftpdlg.cpp).
+    void sbFtpClick();
+    void SendFiles(const QString& remote);
 
     // Database connection and the catalogue's datasets.
     db::TDatabase* dbLink = nullptr;

@@ -27,6 +27,8 @@
 #include <QTextBrowser>
 #include <gtest/gtest.h>
 
+#include <memory>
+
 
 namespace {
 
@@ -278,6 +280,10 @@ TEST_F(MainWindowTest, CommandsWithoutADatabaseFailCleanly)
             if (a->isSeparator() || !a->isEnabled() || name == QLatin1String("Exit1") || name == QLatin1String("About1"))
                 continue;
             triggered << name;
+            // The preferences dialog needs no database; it is closed unchanged.
+            std::unique_ptr<support::WhenModal> close;
+            if (name == QLatin1String("Preferences1"))
+                close = std::make_unique<support::WhenModal>([](QWidget* d) { static_cast<QDialog*>(d)->reject(); });
             a->trigger();
         }
     EXPECT_FALSE(triggered.isEmpty());
