@@ -60,6 +60,18 @@ TEST_F(OutputFileReplaceTest, TheOldPageStaysUntilTheNewOneIsCommitted)
     EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
+TEST_F(OutputFileReplaceTest, ANameAsLongAsTheFolderTakesIsReplacedToo)
+{
+    const QString longest = QString(250, u'n') + QStringLiteral(".htm"); // 254 bytes
+    put(longest, "old");
+    app::TOutputFile file;
+    ASSERT_TRUE(file.OpenFor(path(longest))) << file.ErrorText().toStdString();
+    file.write("new");
+    file.Commit();
+    EXPECT_EQ(contents(longest), QByteArray("new"));
+    EXPECT_EQ(entries(), QStringList{longest});
+}
+
 TEST_F(OutputFileReplaceTest, ADroppedPageLeavesTheFolderAsItWas)
 {
     put("page.htm", "the published page");
