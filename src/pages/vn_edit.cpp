@@ -196,6 +196,7 @@ void TfrmData::createMenu()
 
     vcl::Connect(Open1, &QAction::triggered, this, [this] { Open1Click(); });
     vcl::Connect(Generer1, &QAction::triggered, this, [this] { btnGenererClick(Generer1); });
+    vcl::Connect(Preview1, &QAction::triggered, this, [this] { sbPreviewClick(Preview1); });
     vcl::Connect(Save1, &QAction::triggered, this, [this] { Save1Click(); });
     vcl::Connect(Close1, &QAction::triggered, this, [this] { Close1Click(); });
     vcl::Connect(Undo1, &QAction::triggered, this, [this] { Undo1Click(); });
@@ -270,6 +271,8 @@ void TfrmData::createToolBar()
     vcl::Connect(btnKat, &QToolButton::clicked, this, [this] { btnKatClick(); });
     vcl::Connect(btnUrlListe, &QToolButton::clicked, this, [this] { btnUrlListeClick(); });
     vcl::Connect(btnGenerer, &QToolButton::clicked, this, [this] { btnGenererClick(btnGenerer); });
+    for (QToolButton* b : {sbPreview, sbNetscape, sbIexplore, sbMosaic})
+        vcl::Connect(b, &QToolButton::clicked, this, [this, b] { sbPreviewClick(b); });
 }
 
 void TfrmData::FormCreate()
@@ -338,11 +341,11 @@ void TfrmData::initPreviewBtn()
             if (b->property("ToolAction").value<QAction*>()->isVisible())
                 tag = b->property("Tag").toInt();
         Preview1->setProperty("Tag", tag);
+    } else {
+        for (QToolButton* b : {sbPreview, sbNetscape, sbIexplore, sbMosaic})
+            b->setEnabled(false);
+        Preview1->setEnabled(false);
     }
-    // The main window's preview is not in the program yet: the preview commands stay off.
-    for (QToolButton* b : {sbPreview, sbNetscape, sbIexplore, sbMosaic})
-        b->setEnabled(false);
-    Preview1->setEnabled(false);
 }
 
 bool TfrmData::Editing() const
@@ -520,6 +523,22 @@ void TfrmData::btnGenererClick(QObject* sender)
             tblData->Cancel();
     }
     generate(sender);
+}
+
+void TfrmData::sbPreviewClick(QObject* sender)
+{
+    if (Editing()) {
+        const int answer = vcl::MessageDlg(QStringLiteral("Only last generated files can be previewed !") + CrLf +
+                                               QStringLiteral("Save and Generate new html file ?"),
+                                           vcl::mtConfirmation, vcl::mbYes | vcl::mbNo | vcl::mbCancel);
+        if (answer == vcl::mrCancel)
+            return;
+        if (answer == vcl::mrYes) {
+            tblData->Post();
+            generate(sender);
+        }
+    }
+    mainWindow().sbPreviewClick(sender);
 }
 
 void TfrmData::generate(QObject* sender)

@@ -113,6 +113,8 @@ public:
     void SaveonGenerate1Click();
     void Contents1Click();
     void btnGenererClick(QObject* sender);
+    // Shows the page's file in the browser, first offering to save and generate a pending edit.
+    void sbPreviewClick(QObject* sender);
     void tblDataBeforePost();
     void tblDataBeforeClose();
 

@@ -6,6 +6,7 @@
 #include "pages/generate_dialog.h"
 #include "pages/vn_edit.h"
 #include "support/modal.h"
+#include "support/dde_folder.h"
 #include "vcl/application.h"
 #include "vcl/inifiles.h"
 
@@ -307,25 +308,97 @@ TEST_F(VnEditTest, PlacementIsKeptInTheProgramsOwnIniFile)
               500);
 }
 
-TEST_F(VnEditTest, PreviewButtonsFollowTheMainWindowsAndStayOff)
+TEST_F(VnEditTest, PreviewButtonsFollowTheMainWindowsAndTheBrowser)
 {
     for (QToolButton* b : {w->sbPreview, w->sbNetscape, w->sbMosaic})
         b->hide();
     w->sbIexplore->show();
+    auto shown = [&](QToolButton* b) { return b->property("ToolAction").value<QAction*>()->isVisible(); };
+    {
+        // No browser program: nothing offers the preview.
+        w->Config.Browser = folder.File("none");
+        auto f = edit("Home");
+        EXPECT_TRUE(shown(f->sbIexplore));
+        EXPECT_FALSE(f->sbIexplore->isEnabled());
+        EXPECT_FALSE(f->Preview1->isEnabled());
+    }
     QFile browser(folder.File("browser"));
     ASSERT_TRUE(browser.open(QIODevice::WriteOnly));
     browser.close();
     w->Config.Browser = folder.File("browser");
     auto f = edit("Home");
-    auto shown = [&](QToolButton* b) { return b->property("ToolAction").value<QAction*>()->isVisible(); };
     EXPECT_FALSE(shown(f->sbPreview));
     EXPECT_FALSE(shown(f->sbNetscape));
     EXPECT_TRUE(shown(f->sbIexplore));
     EXPECT_FALSE(shown(f->sbMosaic));
     EXPECT_EQ(f->Preview1->property("Tag").toInt(), 2);
-    // The main window's preview is not in the program: nothing offers it.
-    EXPECT_FALSE(f->sbIexplore->isEnabled());
-    EXPECT_FALSE(f->Preview1->isEnabled());
+    EXPECT_TRUE(f->sbIexplore->isEnabled());
+    EXPECT_TRUE(f->Preview1->isEnabled());
+}
+
+class VnEditPreviewTest : public VnEditTest {
+protected:
+    void SetUp() override
+    {
+        VnEditTest::SetUp();
+        // A browser started with the page file, recording it.
+        QFile script(folder.File("browser"));
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$1\" > '%1.part'\nmv '%1.part' '%1'\n").arg(record()).toUtf8());
+        script.close();
+        QFile::setPermissions(folder.File("browser"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        w->Config.Browser = folder.File("browser");
+        w->initPreviewBtn(w);
+        QFile old(pageFile("Home"));
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("as last generated");
+    }
+    QString record() const { return folder.File("seen"); }
+    QString seen()
+    {
+        if (!support::WaitFor([&] { return QFile::exists(record()); }, 5000))
+            return QStringLiteral("<not started>");
+        QFile f(record());
+        f.open(QIODevice::ReadOnly);
+        return QString::fromUtf8(f.readAll()).trimmed();
+    }
+    const QString question = QStringLiteral("Only last generated files can be previewed !\r\nSave and Generate new html file ?");
+};
+
+TEST_F(VnEditPreviewTest, WithNothingInEditingTheLastGeneratedFileIsShown)
+{
+    auto f = edit("Home");
+    ASSERT_TRUE(f->sbPreview->isEnabled());
+    f->sbPreview->click();
+    EXPECT_EQ(seen(), pageFile("Home"));
+    EXPECT_TRUE(support::Scripted().Boxes.isEmpty());
+    EXPECT_EQ(bytes(pageFile("Home")), QByteArray("as last generated"));
+}
+
+TEST_F(VnEditPreviewTest, AnEditIsSavedAndGeneratedOnYesKeptOnNoAndCancelStops)
+{
+    auto f = edit("Home");
+    caretAt(*f, 0, 0);
+    QTest::keyClicks(f->MemoData, QStringLiteral("A"));
+    support::Scripted().PushAnswer(vcl::mrCancel);
+    f->Preview1->trigger();
+    EXPECT_EQ(support::Scripted().Texts(), QStringList{question});
+    EXPECT_FALSE(support::WaitFor([&] { return QFile::exists(record()); }, 300));
+    EXPECT_TRUE(f->Editing());
+
+    support::Scripted().PushAnswer(vcl::mrNo);
+    f->Preview1->trigger();
+    EXPECT_EQ(seen(), pageFile("Home"));
+    EXPECT_TRUE(f->Editing());
+    EXPECT_EQ(bytes(pageFile("Home")), QByteArray("as last generated"));
+    QFile::remove(record());
+
+    support::Scripted().PushAnswer(vcl::mrYes);
+    f->sbPreview->click();
+    EXPECT_EQ(seen(), pageFile("Home"));
+    EXPECT_FALSE(f->Editing());
+    EXPECT_EQ(stored(1), QStringLiteral("Afirst\r\nsecond"));
+    EXPECT_EQ(bytes(pageFile("Home")), page({"Afirst", "second"}));
 }
 
 TEST_F(VnEditTest, HelpOpensAtTheWindowsTopicAndTheContents)
