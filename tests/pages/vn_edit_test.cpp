@@ -168,6 +168,29 @@ TEST_F(VnEditTest, ShortcutsReachTheWindowsCommandsFromTheText)
     EXPECT_EQ(stored(1), QString());
 }
 
+TEST_F(VnEditTest, ASaveThatFailsWhileClosingKeepsTheWindowAndTheText)
+{
+    sql("CREATE TRIGGER refuse BEFORE UPDATE ON DATA BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+    auto f = edit("Home");
+    caretAt(*f, 0, 0);
+    QTest::keyClicks(f->MemoData, QStringLiteral("kept "));
+    support::Scripted().PushAnswer(vcl::mrYes);
+    f->close();
+    EXPECT_TRUE(f->isVisible());
+    EXPECT_TRUE(f->Editing());
+    EXPECT_EQ(f->MemoData->Text(), QStringLiteral("kept first\r\nsecond"));
+    ASSERT_EQ(support::Scripted().Boxes.size(), 2);
+    EXPECT_EQ(support::Scripted().Boxes[1].Type, vcl::mtError);
+    EXPECT_FALSE(w->isVisible());
+    // Once the store takes it again, closing saves.
+    sql("DROP TRIGGER refuse");
+    support::Scripted().Boxes.clear();
+    support::Scripted().PushAnswer(vcl::mrYes);
+    f->close();
+    EXPECT_FALSE(f->isVisible());
+    EXPECT_EQ(stored(1), QStringLiteral("kept first\r\nsecond"));
+}
+
 TEST_F(VnEditTest, SelectAllAloneMakesClosingAsk)
 {
     auto f = edit("Home");
