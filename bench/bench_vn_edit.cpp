@@ -38,6 +38,7 @@ namespace {
 using bench::Clock;
 using bench::mix;
 using bench::peakKb;
+using bench::Raw;
 using bench::seconds;
 
 constexpr int kCategories = 500;
@@ -46,34 +47,6 @@ constexpr int kCategoryMacros = 500;
 constexpr int kUrlMacros = 2000;
 constexpr int kLines = 5000;
 constexpr double kOpenSaveLimit = 0.100;
-
-class Raw {
-public:
-    explicit Raw(const QString& file)
-    {
-        if (sqlite3_open(file.toUtf8().constData(), &m_db) != SQLITE_OK)
-            std::exit(2);
-    }
-    ~Raw() { sqlite3_close_v2(m_db); }
-    void exec(const QString& sql)
-    {
-        char* msg = nullptr;
-        if (sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &msg) != SQLITE_OK) {
-            std::fprintf(stderr, "%s: %s\n", qPrintable(sql.left(200)), msg ? msg : "?");
-            std::exit(2);
-        }
-    }
-    sqlite3_stmt* prepare(const char* sql)
-    {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(m_db, sql, -1, &st, nullptr) != SQLITE_OK)
-            std::exit(2);
-        return st;
-    }
-
-private:
-    sqlite3* m_db = nullptr;
-};
 
 QString pageText()
 {

@@ -8,7 +8,6 @@
 #include "db/field.h"
 #include "db/query.h"
 #include "db/table.h"
-#include "dbctrls/dbedit.h"
 #include "vcl/exceptions.h"
 #include "vcl/guard.h"
 
@@ -32,13 +31,12 @@ db::TTable& snippets()
 
 } // namespace
 
-TfrmNewHtml::TfrmNewHtml(QWidget* parent) : QDialog(parent)
+TfrmNewHtml::TfrmNewHtml(QWidget* parent)
+    : TSnippetDialog(parent, "frmNewHtml", QStringLiteral("Add new Html"), "btnOK")
 {
     frmNewHtml = this;
-    setObjectName(QStringLiteral("frmNewHtml"));
-    setWindowTitle(QStringLiteral("Add new Html"));
     setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
-    dsNewHtml = new db::TDataSource(this);
+    dsNewHtml = Source;
     dsNewHtml->setObjectName(QStringLiteral("dsNewHtml"));
     qryHtmlCat = new db::TQuery(this);
     qryHtmlCat->setObjectName(QStringLiteral("qryHtmlCat"));
@@ -46,21 +44,9 @@ TfrmNewHtml::TfrmNewHtml(QWidget* parent) : QDialog(parent)
     qryHtmlCat->SQL = QStringList{QStringLiteral("Select * from HtmlKat order by Kategori")};
     cbHtmlCat = new components::TBCombo(this);
     cbHtmlCat->setObjectName(QStringLiteral("cbHtmlCat"));
-    TSnippetForm form(this, dsNewHtml, "Category", cbHtmlCat);
-    EditName = form.EditName;
-    EditHtml = form.EditHtml;
-    btnOK = form.Ok;
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnCncl = form.Cancel;
-    vcl::Connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
-    vcl::Connect(btnCncl, &QPushButton::clicked, this, [this] { btnCnclClick(); });
-    try {
-        FormCreate();
-    } catch (...) {
-        vcl::Guard([this] { btnCnclClick(); });
-        throw;
-    }
-    EditName->setFocus();
+    AddRow(QStringLiteral("Category"), cbHtmlCat);
+    btnOK = Ok;
+    Start();
 }
 
 TfrmNewHtml::~TfrmNewHtml()

@@ -1,9 +1,7 @@
 #pragma once
 // The Add new Html dialog of VN Edit: adds a snippet to a category (never category 2). Works
 // on VN Edit frmData, which must exist.
-#include <QDialog>
-
-class QPushButton;
+#include "snippet_form.h"
 
 namespace components {
 class TBCombo;
@@ -12,29 +10,24 @@ namespace db {
 class TDataSource;
 class TQuery;
 } // namespace db
-namespace dbctrls {
-class TDBEdit;
-}
 
 namespace pages {
 
-class TfrmNewHtml : public QDialog {
+class TfrmNewHtml : public TSnippetDialog {
     Q_OBJECT
 public:
     explicit TfrmNewHtml(QWidget* parent = nullptr);
     ~TfrmNewHtml() override;
 
-    dbctrls::TDBEdit* EditName = nullptr;
-    dbctrls::TDBEdit* EditHtml = nullptr;
     components::TBCombo* cbHtmlCat = nullptr;
     QPushButton* btnOK = nullptr;
-    QPushButton* btnCncl = nullptr;
     db::TDataSource* dsNewHtml = nullptr;
     db::TQuery* qryHtmlCat = nullptr;
 
-    void FormCreate();
+    void FormCreate() override;
     void btnOKClick();
-    void btnCnclClick();
+    void OkClick() override { btnOKClick(); }
+    void btnCnclClick() override;
 
 protected:
     void done(int result) override;

@@ -9,7 +9,6 @@
 #include "db/field.h"
 #include "db/query.h"
 #include "db/table.h"
-#include "dbctrls/dbedit.h"
 #include "vcl/exceptions.h"
 #include "vcl/guard.h"
 
@@ -30,28 +29,14 @@ TfrmTemplate& editor()
 
 } // namespace
 
-TfrmAddSkille::TfrmAddSkille(QWidget* parent) : QDialog(parent)
+TfrmAddSkille::TfrmAddSkille(QWidget* parent)
+    : TSnippetDialog(parent, "frmAddSkille", QStringLiteral("New separator"), "btnOk")
 {
     frmAddSkille = this;
-    setObjectName(QStringLiteral("frmAddSkille"));
-    setWindowTitle(QStringLiteral("New separator"));
-    dsHtml = new db::TDataSource(this);
+    dsHtml = Source;
     dsHtml->setObjectName(QStringLiteral("dsHtml"));
-    TSnippetForm form(this, dsHtml);
-    EditName = form.EditName;
-    EditHtml = form.EditHtml;
-    btnOk = form.Ok;
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnCncl = form.Cancel;
-    vcl::Connect(btnOk, &QPushButton::clicked, this, [this] { btnOkClick(); });
-    vcl::Connect(btnCncl, &QPushButton::clicked, this, [this] { btnCnclClick(); });
-    try {
-        FormCreate();
-    } catch (...) {
-        vcl::Guard([this] { btnCnclClick(); });
-        throw;
-    }
-    EditName->setFocus();
+    btnOk = Ok;
+    Start();
 }
 
 TfrmAddSkille::~TfrmAddSkille()

@@ -1,34 +1,23 @@
 #pragma once
 // The New separator dialog of the Quick Links editor: adds a separator snippet (category 12)
 // and makes it the template's separator. Works on the editor frmTemplate, which must exist.
-#include <QDialog>
-
-class QPushButton;
-
-namespace db {
-class TDataSource;
-}
-namespace dbctrls {
-class TDBEdit;
-}
+#include "snippet_form.h"
 
 namespace pages {
 
-class TfrmAddSkille : public QDialog {
+class TfrmAddSkille : public TSnippetDialog {
     Q_OBJECT
 public:
     explicit TfrmAddSkille(QWidget* parent = nullptr);
     ~TfrmAddSkille() override;
 
-    dbctrls::TDBEdit* EditName = nullptr;
-    dbctrls::TDBEdit* EditHtml = nullptr;
     QPushButton* btnOk = nullptr;
-    QPushButton* btnCncl = nullptr;
     db::TDataSource* dsHtml = nullptr;
 
-    void FormCreate();
+    void FormCreate() override;
     void btnOkClick();
-    void btnCnclClick();
+    void OkClick() override { btnOkClick(); }
+    void btnCnclClick() override;
 
 protected:
     void done(int result) override;

@@ -1,8 +1,9 @@
 #include "snippet_form.h"
 
+#include "db/datasource.h"
 #include "dbctrls/dbedit.h"
+#include "vcl/guard.h"
 
-#include <QDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -10,38 +11,58 @@
 
 namespace pages {
 
-TSnippetForm::TSnippetForm(QDialog* dialog, db::TDataSource* source, const char* extraLabel, QWidget* extra)
+TSnippetDialog::TSnippetDialog(QWidget* parent, const char* name, const QString& caption, const char* okName)
+    : QDialog(parent)
 {
-    dialog->setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                           Qt::WindowCloseButtonHint | (dialog->windowFlags() & Qt::WindowStaysOnTopHint));
-    dialog->setModal(true);
-    auto* layout = new QVBoxLayout(dialog);
-    auto* fields = new QFormLayout;
-    EditName = new dbctrls::TDBEdit(dialog);
+    setObjectName(QLatin1String(name));
+    setWindowTitle(caption);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setModal(true);
+    Source = new db::TDataSource(this);
+    auto* layout = new QVBoxLayout(this);
+    m_fields = new QFormLayout;
+    EditName = new dbctrls::TDBEdit(this);
     EditName->setObjectName(QStringLiteral("EditName"));
-    EditName->SetDataSource(source);
+    EditName->SetDataSource(Source);
     EditName->SetDataField(QStringLiteral("Name"));
-    EditHtml = new dbctrls::TDBEdit(dialog);
+    EditHtml = new dbctrls::TDBEdit(this);
     EditHtml->setObjectName(QStringLiteral("EditHtml"));
-    EditHtml->SetDataSource(source);
+    EditHtml->SetDataSource(Source);
     EditHtml->SetDataField(QStringLiteral("Html"));
     EditHtml->setMinimumWidth(320);
-    fields->addRow(QStringLiteral("Name"), EditName);
-    fields->addRow(QStringLiteral("Html"), EditHtml);
-    if (extra)
-        fields->addRow(QString::fromLatin1(extraLabel), extra);
-    layout->addLayout(fields);
+    m_fields->addRow(QStringLiteral("Name"), EditName);
+    m_fields->addRow(QStringLiteral("Html"), EditHtml);
+    layout->addLayout(m_fields);
     auto* buttons = new QHBoxLayout;
-    Ok = new QPushButton(QStringLiteral("OK"), dialog);
+    Ok = new QPushButton(QStringLiteral("OK"), this);
+    Ok->setObjectName(QLatin1String(okName));
     Ok->setDefault(true);
-    Cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
-    Cancel->setObjectName(QStringLiteral("btnCncl"));
-    Cancel->setAutoDefault(false);
+    btnCncl = new QPushButton(QStringLiteral("Cancel"), this);
+    btnCncl->setObjectName(QStringLiteral("btnCncl"));
+    btnCncl->setAutoDefault(false);
     buttons->addStretch();
     buttons->addWidget(Ok);
-    buttons->addWidget(Cancel);
+    buttons->addWidget(btnCncl);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void TSnippetDialog::AddRow(const QString& label, QWidget* field)
+{
+    m_fields->addRow(label, field);
+}
+
+void TSnippetDialog::Start()
+{
+    vcl::Connect(Ok, &QPushButton::clicked, this, [this] { OkClick(); });
+    vcl::Connect(btnCncl, &QPushButton::clicked, this, [this] { btnCnclClick(); });
+    try {
+        FormCreate();
+    } catch (...) {
+        vcl::Guard([this] { btnCnclClick(); });
+        throw;
+    }
+    EditName->setFocus();
 }
 
 } // namespace pages

@@ -1,9 +1,11 @@
 #pragma once
-// The layout the two snippet dialogs share: "Name" and "Html" edits on one data source, an
-// optional row between them and the buttons, then OK and Cancel.
-class QDialog;
+// What the two snippet dialogs share: "Name" and "Html" edits on one data source, optional
+// rows under them, OK and Cancel; a new row in the opener's dataset from creation on, which
+// never stays behind when the dialog cannot open.
+#include <QDialog>
+
+class QFormLayout;
 class QPushButton;
-class QWidget;
 
 namespace db {
 class TDataSource;
@@ -14,14 +16,30 @@ class TDBEdit;
 
 namespace pages {
 
-struct TSnippetForm {
-    // Lays the controls out on dialog; extraLabel and extra (both or neither) form a third row.
-    TSnippetForm(QDialog* dialog, db::TDataSource* source, const char* extraLabel = nullptr, QWidget* extra = nullptr);
+class TSnippetDialog : public QDialog {
+    Q_OBJECT
+public:
+    dbctrls::TDBEdit* EditName = nullptr;
+    dbctrls::TDBEdit* EditHtml = nullptr;
+    QPushButton* btnCncl = nullptr;
 
-    dbctrls::TDBEdit* EditName;
-    dbctrls::TDBEdit* EditHtml;
-    QPushButton* Ok;
-    QPushButton* Cancel;
+    // Appends the new row; OK stores it, Cancel drops it.
+    virtual void FormCreate() = 0;
+    virtual void OkClick() = 0;
+    virtual void btnCnclClick() = 0;
+
+protected:
+    TSnippetDialog(QWidget* parent, const char* name, const QString& caption, const char* okName);
+    // A row under the two edits.
+    void AddRow(const QString& label, QWidget* field);
+    // Wires the buttons and runs FormCreate; the end of the dialog's constructor.
+    void Start();
+
+    db::TDataSource* Source = nullptr;
+    QPushButton* Ok = nullptr;
+
+private:
+    QFormLayout* m_fields = nullptr;
 };
 
 } // namespace pages
