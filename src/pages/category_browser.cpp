@@ -18,12 +18,7 @@ TfrmKatListe* frmKatListe = nullptr;
 TfrmKatListe::TfrmKatListe(QWidget* parent) : TPickerForm(parent, "frmKatListe", QStringLiteral("Category Browser"), 327, 273)
 {
     frmKatListe = this;
-    tblKat = new db::TTable(this);
-    tblKat->setObjectName(QStringLiteral("tblKat"));
-    tblKat->DatabaseName = QStringLiteral("Link");
-    tblKat->TableName = QStringLiteral("KATEGORI.DB");
-    tblKat->IndexName = QStringLiteral("idxKategori");
-    tblKat->ReadOnly = true;
+    tblKat = CategoryTable();
     tblKat->AfterOpen = [this](db::TDataSet&) {
         db::TField* id = tblKat->FieldByName(QStringLiteral("KatID"));
         id->SetDisplayLabel(QStringLiteral("ID"));

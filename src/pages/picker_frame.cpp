@@ -3,6 +3,7 @@
 #include "vn_edit.h"
 
 #include "components/placemnt.h"
+#include "db/table.h"
 #include "dbctrls/dbgrid.h"
 #include "dbctrls/dbnavigator.h"
 #include "vcl/application.h"
@@ -70,6 +71,17 @@ QToolButton* TPickerForm::AddButton(const char* name, const QString& text, const
     b->setMinimumSize(25, 25);
     Bar->addWidget(b);
     return b;
+}
+
+db::TTable* TPickerForm::CategoryTable()
+{
+    auto* table = new db::TTable(this);
+    table->setObjectName(QStringLiteral("tblKat"));
+    table->DatabaseName = QStringLiteral("Link");
+    table->TableName = QStringLiteral("KATEGORI.DB");
+    table->IndexName = QStringLiteral("idxKategori");
+    table->ReadOnly = true;
+    return table;
 }
 
 void TPickerForm::RestorePlacement()

@@ -14,7 +14,8 @@ class TPlacement;
 }
 namespace db {
 class TDataSource;
-}
+class TTable;
+} // namespace db
 namespace dbctrls {
 class TDBGrid;
 class TDBNavigator;
@@ -41,6 +42,8 @@ protected:
     // The grid and navigator follow source.
     void SetSource(db::TDataSource* source);
     QToolButton* AddButton(const char* name, const QString& text, const QString& hint);
+    // The link categories by name, read only, owned by the window: "tblKat".
+    db::TTable* CategoryTable();
     void RestorePlacement();
 
     void showEvent(QShowEvent* event) override;

@@ -36,12 +36,7 @@ TfrmUrlListe::TfrmUrlListe(QWidget* parent) : TPickerForm(parent, "frmUrlListe",
     dsUrl = new db::TDataSource(this);
     dsUrl->setObjectName(QStringLiteral("dsUrl"));
     dsUrl->SetDataSet(qryUrl);
-    tblKat = new db::TTable(this);
-    tblKat->setObjectName(QStringLiteral("tblKat"));
-    tblKat->DatabaseName = QStringLiteral("Link");
-    tblKat->TableName = QStringLiteral("KATEGORI.DB");
-    tblKat->IndexName = QStringLiteral("idxKategori");
-    tblKat->ReadOnly = true;
+    tblKat = CategoryTable();
 
     SetSource(dsUrl);
     // Below where the Category Browser first opens, so the two do not cover each other.

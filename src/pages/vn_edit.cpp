@@ -110,6 +110,9 @@ TfrmData::TfrmData(QWidget* parent) : QDialog(parent)
     MemoData->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     MemoData->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     MemoData->installEventFilter(this);
+    // Undo is the window's: it cancels the text row's edit. The memo keeps no undo of its own,
+    // so its context menu cannot undo differently.
+    MemoData->setUndoRedoEnabled(false);
     layout->addWidget(MemoData, 1);
     resize(800, 480);
 
