@@ -17,6 +17,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -162,6 +163,16 @@ void TdlgOptions::focusMoved(QWidget* now)
 {
     // Focus that leaves for another window and comes back is not an entry into the notebook.
     if (!now || now->window() != this)
+        return;
+    // Hiding a page's focused field passes the focus on through other widgets within one event;
+    // only where it comes to rest counts.
+    QTimer::singleShot(0, this, [this] { vcl::Guard([this] { focusSettled(); }); });
+}
+
+void TdlgOptions::focusSettled()
+{
+    QWidget* now = QApplication::focusWidget();
+    if (!now || now->window() != this || now == m_lastFocus)
         return;
     const bool fromButton = m_lastFocus == OKBtn || m_lastFocus == CancelBtn || m_lastFocus == BitBtn1;
     m_lastFocus = now;
