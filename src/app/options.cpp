@@ -73,10 +73,11 @@ TdlgOptions::TdlgOptions(QWidget* parent) : QDialog(parent)
     dlgOptions = this;
     setObjectName(QStringLiteral("dlgOptions"));
     setWindowTitle(QStringLiteral("Options"));
-    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    vcl::SetDialogBorder(this);
     setProperty("HelpContext", 90);
 
     auto* layout = new QHBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize); // a dialog border is not sized by the user
     TabbedNoteBook = new QTabWidget(this);
     TabbedNoteBook->setObjectName(QStringLiteral("TabbedNoteBook"));
     layout->addWidget(TabbedNoteBook, 1);

@@ -56,6 +56,7 @@ protected:
         QStringList list;
         int tag = -1;
         bool okFocused = false;
+        Qt::WindowFlags flags;
     };
 
     // Runs the transfer command; act works on the dialog before OK is pressed (ok false: Cancel).
@@ -72,6 +73,7 @@ protected:
                 seen.list << d->cbFtpLoc->itemText(i);
             seen.tag = d->cbFtpLoc->property("Tag").toInt();
             seen.okFocused = d->OKBtn->hasFocus();
+            seen.flags = d->windowFlags();
             if (act)
                 act(d);
             (ok ? d->OKBtn : d->CancelBtn)->click();
@@ -104,6 +106,10 @@ TEST_F(FtpDialogTest, ProposesTheDefaultTargetAndStartsTheProgramWithIt)
     EXPECT_TRUE(seen.list.isEmpty());
     EXPECT_EQ(seen.tag, 0);
     EXPECT_TRUE(seen.okFocused);
+    // A dialog border that stays on top.
+    EXPECT_TRUE(seen.flags.testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_FALSE(seen.flags.testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_FALSE(seen.flags.testFlag(Qt::WindowMinimizeButtonHint));
     EXPECT_EQ(recorded(record), (QStringList{QStringLiteral("local:") + page, QStringLiteral("/www/pages/PAGE.HTMl")}));
     // Confirming the default for a page without an entry leaves the history as it was.
     EXPECT_EQ(history(), QStringList{QStringLiteral("Count=0")});
