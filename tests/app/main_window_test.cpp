@@ -17,6 +17,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -115,6 +116,21 @@ TEST_F(MainWindowTest, MissingDatabaseShowsTheErrorAndTheWindowStillOpens)
     closeAndFree(w);
     // The program never creates the database.
     EXPECT_FALSE(QFile::exists(folder.Database()));
+}
+
+TEST_F(MainWindowTest, AnEmptyDatabaseFileIsReportedAndLeftEmpty)
+{
+    {
+        QFile empty(folder.Database());
+        ASSERT_TRUE(empty.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    }
+    auto* w = new app::TfrmMain();
+    EXPECT_EQ(support::Scripted().Texts(),
+              QStringList{folder.Database() + QStringLiteral(" is not a Vornalis database: the file is empty")});
+    EXPECT_FALSE(w->qrySide->Active());
+    w->show();
+    closeAndFree(w);
+    EXPECT_EQ(QFileInfo(folder.Database()).size(), 0);
 }
 
 TEST_F(MainWindowTest, ClosingStoresAnEditAndDropsAnUnstoredNewPage)
