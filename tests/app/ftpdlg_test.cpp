@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
@@ -229,6 +230,34 @@ TEST_F(FtpDialogTest, PendingEditIsStoredBeforeTheTransfer)
     window->tblSide->FieldByName(QStringLiteral("Comment"))->SetAsString(QStringLiteral("typed"));
     transfer({}, false);
     EXPECT_EQ(support::SqlText(folder.Database(), QStringLiteral("SELECT Comment FROM SIDE")), QStringLiteral("typed"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FtpDialogTest, IniFileThatCannotBeWrittenKeepsTheDialogAndTheHistoryAsTheyWere)
+{
+    setUp(QStringLiteral("Count=0\n"));
+    // The ini file's name now names a folder: every write fails.
+    ASSERT_TRUE(QFile::remove(folder.IniFile()));
+    ASSERT_TRUE(QDir().mkdir(folder.IniFile()));
+    bool stayedOpen = false;
+    support::WhenModal modal([&](QWidget* w) {
+        auto* d = qobject_cast<app::TfrmftpDlg*>(w);
+        ASSERT_NE(d, nullptr);
+        d->cbFtpLoc->setEditText(QStringLiteral("ftp://h/other.html"));
+        d->OKBtn->click();
+        stayedOpen = d->isVisible();
+        d->OKBtn->click(); // a second try adds no second entry
+        d->CancelBtn->click();
+    });
+    window->sbFtp->click();
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(support::Scripted().Texts(), (QStringList{QStringLiteral("Unable to write to ") + folder.IniFile(),
+                                                        QStringLiteral("Unable to write to ") + folder.IniFile()}));
+    EXPECT_EQ(window->Config.FtpHistory->Values(QStringLiteral("Count")), QStringLiteral("0"));
+    EXPECT_EQ(window->Config.FtpHistory->Values(QStringLiteral("Remote1")), QString());
 }
 
 } // namespace
