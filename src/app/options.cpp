@@ -74,7 +74,6 @@ TdlgOptions::TdlgOptions(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("dlgOptions"));
     setWindowTitle(QStringLiteral("Options"));
     vcl::SetDialogBorder(this);
-    setProperty("HelpContext", 90);
 
     auto* layout = new QHBoxLayout(this);
     layout->setSizeConstraint(QLayout::SetFixedSize); // a dialog border is not sized by the user
