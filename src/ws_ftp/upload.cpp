@@ -8,7 +8,9 @@
 #include <cstring>
 #include <memory>
 
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace ws_ftp {
 
@@ -65,6 +67,15 @@ constexpr const char* netrcHint = "put the login in ~/.netrc";
 int checkHostKey(CURL*, const curl_khkey*, const curl_khkey*, curl_khmatch match, void*)
 {
     return match == CURLKHMATCH_OK ? CURLKHSTAT_FINE : CURLKHSTAT_REJECT;
+}
+
+std::string homeFolder()
+{
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return home;
+    if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir)
+        return pw->pw_dir;
+    return std::string();
 }
 
 struct CurlDeleter {
@@ -150,12 +161,13 @@ Result Run(const std::vector<std::string>& args)
     // A stalled transfer ends instead of hanging: less than one byte a second for a minute.
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, 60L);
-    std::string knownHosts;
-    if (const char* home = std::getenv("HOME")) {
-        knownHosts = std::string(home) + "/.ssh/known_hosts";
-        curl_easy_setopt(c, CURLOPT_SSH_KNOWNHOSTS, knownHosts.c_str());
-        curl_easy_setopt(c, CURLOPT_SSH_KEYFUNCTION, checkHostKey);
-    }
+    // SFTP hosts are checked against ~/.ssh/known_hosts, always: without the file nothing is known.
+    const std::string home = homeFolder();
+    if (home.empty() && lower(target.url).rfind("sftp:", 0) == 0)
+        return {1, "cannot check the identity of " + target.host + ": no home folder for ~/.ssh/known_hosts"};
+    const std::string knownHosts = home + "/.ssh/known_hosts";
+    curl_easy_setopt(c, CURLOPT_SSH_KNOWNHOSTS, knownHosts.c_str());
+    curl_easy_setopt(c, CURLOPT_SSH_KEYFUNCTION, checkHostKey);
 
     const CURLcode rc = curl_easy_perform(c);
     if (rc == CURLE_OK)
