@@ -34,6 +34,8 @@ protected:
     void AddRow(const QString& label, QWidget* field);
     // Wires the buttons and runs FormCreate; the end of the dialog's constructor.
     void Start();
+    // Opens centred on the screen.
+    void showEvent(QShowEvent* event) override;
 
     db::TDataSource* Source = nullptr;
     QPushButton* Ok = nullptr;

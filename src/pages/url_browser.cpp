@@ -53,6 +53,10 @@ TfrmUrlListe::TfrmUrlListe(QWidget* parent) : TPickerForm(parent, "frmUrlListe",
     Bar->addWidget(label);
     Bar->addWidget(ComboFilter, 1);
 
+    // The buttons carry hints, but this window does not show them.
+    for (QToolButton* b : {SpeedButton1, SpeedButton2, SpeedButton3})
+        b->installEventFilter(this);
+
     FindDialog1 = new vcl::TFindDialog(this);
     FindDialog1->setObjectName(QStringLiteral("FindDialog1"));
     FindDialog1->SetOptions(vcl::frDown | vcl::frHideMatchCase | vcl::frHideWholeWord);
@@ -70,6 +74,13 @@ TfrmUrlListe::~TfrmUrlListe()
 {
     if (frmUrlListe == this)
         frmUrlListe = nullptr;
+}
+
+bool TfrmUrlListe::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip)
+        return true;
+    return TPickerForm::eventFilter(watched, event);
 }
 
 void TfrmUrlListe::FormCreate()

@@ -44,6 +44,9 @@ public:
     void SpeedButton2Click();
     void SpeedButton3Click();
     void FindDialog1Find();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
 // Set while the Url Browser exists.

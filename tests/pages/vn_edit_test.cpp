@@ -6,6 +6,7 @@
 #include "pages/generate_dialog.h"
 #include "pages/vn_edit.h"
 #include "support/modal.h"
+#include "support/recorder.h"
 #include "support/dde_folder.h"
 #include "vcl/application.h"
 #include "vcl/inifiles.h"
@@ -365,11 +366,7 @@ protected:
     {
         VnEditTest::SetUp();
         // A browser started with the page file, recording it.
-        QFile script(folder.File("browser"));
-        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$1\" > '%1.part'\nmv '%1.part' '%1'\n").arg(record()).toUtf8());
-        script.close();
-        QFile::setPermissions(folder.File("browser"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        support::MakeRecorder(folder.File("browser"), record());
         w->Config.Browser = folder.File("browser");
         w->initPreviewBtn(w);
         QFile old(pageFile("Home"));
@@ -377,14 +374,7 @@ protected:
         old.write("as last generated");
     }
     QString record() const { return folder.File("seen"); }
-    QString seen()
-    {
-        if (!support::WaitFor([&] { return QFile::exists(record()); }, 5000))
-            return QStringLiteral("<not started>");
-        QFile f(record());
-        f.open(QIODevice::ReadOnly);
-        return QString::fromUtf8(f.readAll()).trimmed();
-    }
+    QString seen() { return support::Recorded(record()).value(0, QStringLiteral("<not started>")); }
     const QString question = QStringLiteral("Only last generated files can be previewed !\r\nSave and Generate new html file ?");
 };
 
