@@ -139,8 +139,11 @@ TfrmData::~TfrmData()
     // FormDestroy: the placement of the window as it was last shown.
     vcl::Guard([this] { Placement->SavePlacement(); });
     if (!m_closed) {
+        // Freed without closing: nothing is stored, and the main window comes back.
         tblData->BeforeClose = nullptr;
         tblData->Close();
+        if (app::frmMain)
+            app::frmMain->show();
     }
     delete m_katListe;
     delete m_urlListe;
@@ -484,7 +487,7 @@ void TfrmData::btnKatClick()
 
 void TfrmData::EnterClick()
 {
-    // The action checks itself on each trigger; nothing else depends on it.
+    // The action has toggled its check mark; Enter reads it at each key press.
 }
 
 void TfrmData::SaveonGenerate1Click()
