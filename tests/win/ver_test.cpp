@@ -1,5 +1,6 @@
 #include "win/ver.h"
 #include "win/winini.h"
+#include "support/files.h"
 
 #include <gtest/gtest.h>
 
@@ -17,19 +18,8 @@ namespace {
 
 using namespace win;
 
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-    f.write(bytes);
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
+using support::ReadFile;
+using support::WriteFile;
 
 // A program file of a version: some bytes, the stamp, some more.
 QByteArray program(const QString& version, const QByteArray& body = "code")
@@ -76,10 +66,10 @@ private:
 
 TEST_F(VerTest, ReadsTheStampedVersionOfAFile)
 {
-    writeFile(src() + "a", program("1.2.3.4"));
-    writeFile(src() + "none", "no stamp here");
+    WriteFile(src() + "a", program("1.2.3.4"));
+    WriteFile(src() + "none", "no stamp here");
     // A stamp cut by the reader's step still counts.
-    writeFile(src() + "big", QByteArray((1 << 20) - 10, 'y') + VersionStamp("7.0.1") + "tail");
+    WriteFile(src() + "big", QByteArray((1 << 20) - 10, 'y') + VersionStamp("7.0.1") + "tail");
     EXPECT_EQ(GetFileVersion(src() + "a"), "1.2.3.4");
     EXPECT_EQ(GetFileVersion(src() + "none"), "");
     EXPECT_EQ(GetFileVersion(src() + "big"), "7.0.1");
@@ -123,9 +113,9 @@ TEST_F(VerTest, FindRecommendsTheFolderAndReportsAnExistingCopy)
         QDir(system()).removeRecursively();
         QDir().mkpath(app());
         if (c.inApp)
-            writeFile(app() + "f.dll", "x");
+            WriteFile(app() + "f.dll", "x");
         if (c.inSystem)
-            writeFile(system() + "f.dll", "x");
+            WriteFile(system() + "f.dll", "x");
         QString cur = "junk", dest = "junk";
         uint16_t curLen = 255, destLen = 255;
         EXPECT_EQ(VerFindFile(c.flags, "f.dll", "", app(), cur, curLen, dest, destLen), c.result) << c.what;
@@ -155,7 +145,7 @@ TEST_F(VerTest, FindReportsACopyThatARunningProgramWasStartedFrom)
     uint16_t curLen = 255, destLen = 255;
     EXPECT_EQ(VerFindFile(0, "busy", "", app(), cur, curLen, dest, destLen), VFF_FILEINUSE);
     QString tmp;
-    writeFile(src() + "busy", "new");
+    WriteFile(src() + "busy", "new");
     EXPECT_EQ(install(0, "busy", app(), app(), &tmp), VIF_FILEINUSE | VIF_TEMPFILE);
     p.kill();
     p.waitForFinished();
@@ -183,13 +173,13 @@ TEST_F(VerTest, InstallComparesVersionsUnlessForced)
         const QByteArray had = c.existing.isEmpty() ? QByteArray("plain old") : program(c.existing, "old");
         const QByteArray offered = c.offered.isEmpty() ? QByteArray("plain new") : program(c.offered, "new");
         QDir(app()).removeRecursively();
-        writeFile(app() + "prog", had);
-        writeFile(src() + "prog", offered);
+        WriteFile(app() + "prog", had);
+        WriteFile(src() + "prog", offered);
         QString tmp;
         EXPECT_EQ(install(c.flags, "prog", app(), app(), &tmp), c.result) << c.what;
-        EXPECT_EQ(readFile(app() + "prog"), c.replaced ? offered : had) << c.what;
+        EXPECT_EQ(ReadFile(app() + "prog"), c.replaced ? offered : had) << c.what;
         if (c.result & VIF_TEMPFILE) {
-            EXPECT_EQ(readFile(app() + tmp), offered) << c.what << ": the temporary copy stays";
+            EXPECT_EQ(ReadFile(app() + tmp), offered) << c.what << ": the temporary copy stays";
         } else {
             EXPECT_EQ(QDir(app()).entryList(QDir::Files), QStringList{"prog"}) << c.what << ": nothing left over";
         }
@@ -199,30 +189,30 @@ TEST_F(VerTest, InstallComparesVersionsUnlessForced)
 TEST_F(VerTest, InstallReportsWhatStandsInTheWay)
 {
     // A write-protected copy stays until its protection is taken off; root is no exception.
-    writeFile(src() + "ro", "new");
-    writeFile(app() + "ro", "old");
+    WriteFile(src() + "ro", "new");
+    WriteFile(app() + "ro", "old");
     QFile::setPermissions(app() + "ro", QFile::ReadOwner | QFile::ReadGroup);
     QString tmp;
     EXPECT_EQ(install(0, "ro", app(), app(), &tmp), VIF_WRITEPROT | VIF_TEMPFILE);
-    EXPECT_EQ(readFile(app() + "ro"), "old");
+    EXPECT_EQ(ReadFile(app() + "ro"), "old");
     EXPECT_TRUE(QFile::exists(app() + tmp));
 
     EXPECT_EQ(install(0, "missing", app(), ""), VIF_CANNOTREADSRC);
 
     // A destination folder below a file cannot be made.
-    writeFile(root.path() + "/blocker", "file");
-    writeFile(src() + "f", "new");
+    WriteFile(root.path() + "/blocker", "file");
+    WriteFile(src() + "f", "new");
     EXPECT_EQ(install(0, "f", root.path() + "/blocker/sub/", ""), VIF_CANNOTCREATE);
 }
 
 TEST_F(VerTest, InstallKeepsThePermissionsAndDeletesAnOldCopyElsewhereUnlessTold)
 {
-    writeFile(src() + "tool", "new");
+    WriteFile(src() + "tool", "new");
     QFile::setPermissions(src() + "tool", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
     const QString other = root.path() + "/other/";
-    writeFile(other + "tool", "old");
+    WriteFile(other + "tool", "old");
     EXPECT_EQ(install(VIFF_DONTDELETEOLD, "tool", app(), other), 0u);
-    EXPECT_EQ(readFile(app() + "tool"), "new");
+    EXPECT_EQ(ReadFile(app() + "tool"), "new");
     EXPECT_TRUE(QFileInfo(app() + "tool").isExecutable());
     EXPECT_TRUE(QFile::exists(other + "tool"));
 
@@ -234,9 +224,9 @@ TEST_F(VerTest, AStoppedInstallLeavesTheOldFileOrTheNewOne)
 {
     const QByteArray a = QByteArray(8 << 20, 'a');
     const QByteArray b = QByteArray(8 << 20, 'b');
-    writeFile(src() + "a/big", a);
-    writeFile(src() + "b/big", b);
-    writeFile(app() + "big", a);
+    WriteFile(src() + "a/big", a);
+    WriteFile(src() + "b/big", b);
+    WriteFile(app() + "big", a);
     const QByteArray srcA = QFile::encodeName(src() + "a"), srcB = QFile::encodeName(src() + "b");
     for (int delayMs : {1, 3, 7, 15, 30}) {
         const pid_t child = ::fork();
@@ -251,7 +241,7 @@ TEST_F(VerTest, AStoppedInstallLeavesTheOldFileOrTheNewOne)
         ::usleep(useconds_t(delayMs) * 1000);
         ::kill(child, SIGKILL);
         ::waitpid(child, nullptr, 0);
-        const QByteArray now = readFile(app() + "big");
+        const QByteArray now = ReadFile(app() + "big");
         EXPECT_TRUE(now == a || now == b) << "after " << delayMs << " ms: " << now.size() << " bytes";
     }
 }
