@@ -264,13 +264,17 @@ bool TMenuWriter::AddItem(const QString& commandLine, const QString& name, const
         m_error = QStringLiteral("No group to add the item to.");
         return false;
     }
-    const QStringList words = win::SplitCommandLine(commandLine);
+    QStringList words = win::SplitCommandLine(commandLine);
     if (words.isEmpty() || words.first().isEmpty()) {
         m_error = QStringLiteral("An item needs a command line.");
         return false;
     }
     // An item without a name is named after its program file.
     const QString shown = name.isEmpty() ? QFileInfo(words.first()).completeBaseName() : name;
+    // Some desktops look for the program before they undo "%%", so a program whose path holds a
+    // "%" is started by a shell as its own $0, which hands every word on unchanged.
+    if (words.first().contains(u'%'))
+        words = QStringList{QStringLiteral("/bin/sh"), QStringLiteral("-c"), QStringLiteral("exec \"$0\" \"$@\"")} + words;
     QString entry = QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\nExec=%2\n")
                         .arg(DesktopString(shown), DesktopExec(words));
     if (!iconFile.isEmpty())
