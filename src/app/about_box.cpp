@@ -1,6 +1,7 @@
 #include "about_box.h"
 
 #include "vcl/guard.h"
+#include "vcl/position.h"
 
 #include <QFrame>
 #include <QGuiApplication>
@@ -50,8 +51,7 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent)
     OKButton->setFocus();
     vcl::Connect(OKButton, &QPushButton::clicked, this, [this] { accept(); });
 
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    vcl::CenterOnScreen(this);
 }
 
 } // namespace app

@@ -8,6 +8,7 @@
 #include "db/table.h"
 #include "db/datasource.h"
 #include "vcl/application.h"
+#include "vcl/edit_shortcuts.h"
 #include "vcl/guard.h"
 
 #include <QAction>
@@ -72,6 +73,9 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
     CreateDataSets();
     CreateCatalogue();
     CreatePageTools();
+    CreatePreviewTools();
+    // Ctrl+Z and the clipboard keys run the Edit menu's commands, also in an edit box.
+    vcl::RouteEditShortcuts(this, Undo1, Cut1, Copy1, Paste1);
 
     Placement = new components::TPlacement(this);
     Placement->Section = QStringLiteral("frmMain");
@@ -207,8 +211,9 @@ void TfrmMain::CreateDataSets()
 void TfrmMain::FormCreate()
 {
     ReadConfig();
+    // A file that cannot be written is reported, and the pages are opened all the same.
     if (!QFileInfo::exists(IniFileName()))
-        WriteConfig();
+        vcl::Guard([this] { WriteConfig(); });
     dbLink->Params.append(QStringLiteral("PATH=") + vcl::Application.ExeDir() + QStringLiteral("system"));
     dbLink->Open();
     vcl::Application.HelpFile = vcl::Application.ExeDir() + QStringLiteral("VORNALIS.HLP");
@@ -218,6 +223,7 @@ void TfrmMain::FormCreate()
     QApplication::clipboard()->clear();
     Placement->IniFileName = IniFileName();
     Placement->RestorePlacement();
+    initPreviewBtn(this);
 }
 
 void TfrmMain::FormShow()

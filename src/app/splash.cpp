@@ -1,6 +1,7 @@
 #include "splash.h"
 
 #include "win/numcolors.h"
+#include "vcl/position.h"
 
 #include <QFont>
 #include <QFrame>
@@ -55,8 +56,7 @@ TfrmSplash::TfrmSplash(QWidget* parent) : QDialog(parent, Qt::SplashScreen | Qt:
     FxLabel2 = fxLabel(zubSmoothBlotter1, "FxLabel2", QStringLiteral("Beta 0.90"), 16, false, QRect(144, 116, 100, 30));
     FxLabel3 = fxLabel(zubSmoothBlotter1, "FxLabel3", QStringLiteral("Your links, your pages"), 16, false, QRect(24, 164, 357, 30));
 
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    vcl::CenterOnScreen(this);
 
     FormCreate(win::DisplayNumColors());
 }
