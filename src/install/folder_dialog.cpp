@@ -80,6 +80,8 @@ TfrmFolder::TfrmFolder(QWidget* parent) : QDialog(parent)
     frmFolder = this;
     setObjectName(QStringLiteral("frmFolder"));
     setWindowTitle(QStringLiteral("Select folder:"));
+    // A dialog border: a close box and no minimise or maximise box.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setWindowIcon(style()->standardIcon(QStyle::SP_DirIcon));
     setFixedSize(367, 303);
     QFont f = font();

@@ -119,6 +119,8 @@ TfrmInstall::TfrmInstall(QWidget* parent) : QDialog(parent)
     frmInstall = this;
     setObjectName(QStringLiteral("frmInstall"));
     setWindowTitle(QStringLiteral("Install"));
+    // A dialog border: a close box and no minimise or maximise box.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(320, 203);
     QFont bold(QStringLiteral("Liberation Sans"));
     bold.setPixelSize(13);
@@ -335,9 +337,14 @@ void TfrmInstall::MakeProgramItems(const QString& source, const QString& destina
         return;
     QStringList items;
     ini.ReadSection(QStringLiteral("ProgramItems"), items);
+    // An item's command line splits at blanks: a destination with blanks is quoted in it, so
+    // that "%/VORNALIS" still names the one installed program.
+    const QString inCommandLine = destination.contains(u' ') || destination.contains(u'\t')
+                                      ? u'"' + destination + u'"'
+                                      : destination;
     for (QString& item : items) {
         item = vcl::cut(item, kTextLength);
-        ExpandDestDir(item, destination);
+        ExpandDestDir(item, inCommandLine);
     }
     ProgMan->SetProgramItems(items);
     ProgMan->CreateItems();

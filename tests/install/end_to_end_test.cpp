@@ -38,7 +38,7 @@ class EndToEnd : public support::InstallerTest {
 protected:
     EndToEnd() { copyTree(VORNALIS_DIST_DIR, Dist()); }
 
-    // Starts the installer's backdrop, which shows the install dialog; Ok installs to Dest().
+    // Starts the installer's backdrop, which shows the install dialog; Ok installs to Target().
     void Install()
     {
         QPointer<install::TfrmBack> back = new install::TfrmBack();
@@ -46,7 +46,7 @@ protected:
             auto* dialog = qobject_cast<install::TfrmInstall*>(w);
             ASSERT_NE(dialog, nullptr);
             EXPECT_EQ(dialog->lHeading->text(), "This will install Vornalis to your computer.");
-            dialog->lDest->setText(Dest());
+            dialog->lDest->setText(Target());
             dialog->BitBtnInstall->click();
         }, 30000);
         back->show();
@@ -54,7 +54,9 @@ protected:
         delete back.data();
     }
 
-    QString Installed(const QString& name) const { return Dest() + u'/' + name; }
+    // A destination whose name holds a blank and a non-ASCII letter.
+    QString Target() const { return Root() + "/my Vörnalis"; }
+    QString Installed(const QString& name) const { return Target() + u'/' + name; }
     QStringList MenuEntries() const
     {
         QStringList files;
@@ -87,13 +89,14 @@ TEST_F(EndToEnd, InstallsVornalisThatThenStartsAndInstallingAgainKeepsTheVersion
     const QString log = QString::fromUtf8(ReadFile(LogFile()));
     EXPECT_TRUE(log.startsWith("FileName\r\nWinDir\r\nAppDir\r\nCurDir\r\nDestDir\r\nSrcDir\r\n\r\n"));
     EXPECT_EQ(log.count("*************\r\n"), 3);
-    EXPECT_TRUE(log.contains("link.sqlite\r\n\r\n" + Dest() + "/system\r\n\r\n" + Dest() + "/system/\r\n" + Dist() + "\r\n"));
+    EXPECT_TRUE(log.contains("link.sqlite\r\n\r\n" + Target() + "/system\r\n\r\n" + Target() + "/system/\r\n" + Dist() + "\r\n"));
 
     // The menu: the group's directory entry, its merged menu and the program's entry.
     const install::TMenuWriter names(install::MenuFolders::FromEnvironment());
     const QString entry = names.ItemFile("Vornalis", "Vornalis");
     EXPECT_EQ(MenuEntries(), (QStringList{entry, names.DirectoryFile("Vornalis"), names.MenuFile("Vornalis")}));
-    EXPECT_TRUE(ReadFile(entry).contains(QFile::encodeName("\nExec=" + Installed("VORNALIS") + "\n")));
+    // The desktop runs the installed program itself, blank and all.
+    EXPECT_TRUE(ReadFile(entry).contains(("\nExec=\"" + Installed("VORNALIS") + "\"\n").toUtf8())) << ReadFile(entry).toStdString();
     for (const QString& f : {entry, names.DirectoryFile("Vornalis")}) {
         QProcess validate;
         validate.start("desktop-file-validate", {f});
