@@ -1,9 +1,12 @@
 #pragma once
 // The install dialog: names the product and the destination folder; Ok runs one installation
 // from the script Install.ini beside the installer. However it closes, it closes the backdrop.
+#include "win/ver.h"
+
 #include <QDialog>
 
 #include <cstdint>
+#include <functional>
 
 class QGroupBox;
 class QLabel;
@@ -13,6 +16,17 @@ class QToolButton;
 namespace install {
 
 class TProgMan;
+
+// The version library as InstallFile calls it; tests put other answers in.
+struct TVersionLibrary {
+    std::function<uint16_t(uint16_t flags, const QString& fileName, const QString& winDir, const QString& appDir,
+                           QString& curDir, uint16_t& curDirLen, QString& destDir, uint16_t& destDirLen)>
+        FindFile = win::VerFindFile;
+    std::function<uint32_t(uint16_t flags, const QString& srcFileName, const QString& destFileName,
+                           const QString& srcDir, const QString& destDir, const QString& curDir, QString& tmpFile,
+                           uint16_t& tmpFileLen)>
+        InstallFile = win::VerInstallFile;
+};
 
 class TfrmInstall : public QDialog {
     Q_OBJECT
@@ -28,6 +42,8 @@ public:
     QPushButton* BitBtnCancel;
     QPushButton* HelpBtn;
     TProgMan* ProgMan;
+
+    TVersionLibrary Ver;
 
     // Run state.
     QString IniName;

@@ -68,18 +68,19 @@ bool explainUnhandled(uint32_t r, const QString& name, const QString& curDir)
                         vcl::mtInformation, vcl::mbOK);
         return false;
     }
-    QString reason;
+    QString text;
     if (r & win::VIF_CANNOTDELETE)
-        reason = QStringLiteral(" was installed, but its old copy in ") + curDir + QStringLiteral(" could not be deleted.");
+        text = name + QStringLiteral(" was installed, but its old copy in ") + curDir + QStringLiteral(" could not be deleted.");
     else if (r & win::VIF_CANNOTRENAME)
-        reason = QStringLiteral(": the new copy could not be put in place of the old one.");
+        text = QStringLiteral("Could not install ") + name + QStringLiteral(": the new copy could not be put in place of the old one.");
     else if (r & win::VIF_BUFFTOOSMALL)
-        reason = QStringLiteral(": its path is too long.");
+        text = QStringLiteral("Could not install ") + name + QStringLiteral(": its path is too long.");
     else if (r & win::VIF_WRITEPROT)
-        reason = QStringLiteral(": the installed copy is write-protected and stays so.");
+        text = QStringLiteral("Could not install ") + name + QStringLiteral(": the installed copy is write-protected and stays so.");
     else
-        reason = QStringLiteral(": it does not match the installed copy (result 0x%1).").arg(r, 0, 16);
-    vcl::MessageDlg(QStringLiteral("Could not install ") + name + reason, vcl::mtError, vcl::mbOK);
+        text = QStringLiteral("Could not install ") + name
+               + QStringLiteral(": it does not match the installed copy (result 0x%1).").arg(r, 0, 16);
+    vcl::MessageDlg(text, vcl::mtError, vcl::mbOK);
     return true;
 }
 
@@ -109,7 +110,7 @@ void TfrmInstall::InstallFile(const QString& source, const QString& name, const 
     };
     try {
         uint16_t curLen = kBufferSize, destLen = kBufferSize;
-        const uint16_t found = win::VerFindFile(flag == 1 ? win::VFFF_ISSHAREDFILE : 0, fileName, winDir, appDir,
+        const uint16_t found = Ver.FindFile(flag == 1 ? win::VFFF_ISSHAREDFILE : 0, fileName, winDir, appDir,
                                                 curDir, curLen, destDir, destLen);
         if (found == win::VFF_FILEINUSE) {
             SetScreenCursor(Qt::ArrowCursor);
@@ -126,7 +127,7 @@ void TfrmInstall::InstallFile(const QString& source, const QString& name, const 
         uint32_t r = 0;
         do {
             uint16_t tmpLen = kBufferSize;
-            r = win::VerInstallFile(installFlags, fileName, fileName, srcDir, destDir, curDir, tmpFile, tmpLen);
+            r = Ver.InstallFile(installFlags, fileName, fileName, srcDir, destDir, curDir, tmpFile, tmpLen);
             SetScreenCursor(Qt::ArrowCursor);
             uint32_t unhandled = r & ~kHandled;
             if (r & win::VIF_WRITEPROT) {
