@@ -74,8 +74,7 @@ TEST_F(EndToEnd, InstallsVornalisThatThenStartsAndInstallingAgainKeepsTheVersion
     Scripted().PushAnswer(vcl::mrYes);
     Install();
     EXPECT_EQ(Scripted().Texts(),
-              (QStringList{"Continue setup?",
-                           "Install completed. If you installed Borland Database Engine\r\nyou should restart the machine now."}));
+              (QStringList{"Continue setup?", support::final_messages::kRestart}));
     EXPECT_FALSE(win::GetPrivateProfileKeys("IDAPI", WinIni()).isEmpty());
 
     const QString program = Dist() + "/VORNALIS";

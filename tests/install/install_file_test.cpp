@@ -16,9 +16,7 @@ namespace {
 using namespace win;
 using support::Scripted;
 
-const QString kCompleted = QStringLiteral("Install completed.");
-const QString kSomeErrors = QStringLiteral("Install finished, some errors occured and you may\r\n not be able to run the program.");
-const QString kAborted = QStringLiteral("Installation was aborted and the program is not installed properly.");
+using namespace support::final_messages;
 const QString kSharing = QStringLiteral("Could not install f due to sharing violoations.\r\n Shut down other applications and try again");
 const QString kCannot = QStringLiteral("Could not install f");
 

@@ -22,10 +22,7 @@ using install::TfrmInstall;
 using support::ReadFile;
 using support::Scripted;
 
-const QString kCompleted = QStringLiteral("Install completed.");
-const QString kRestart = QStringLiteral("Install completed. If you installed Borland Database Engine\r\nyou should restart the machine now.");
-const QString kSomeErrors = QStringLiteral("Install finished, some errors occured and you may\r\n not be able to run the program.");
-const QString kAborted = QStringLiteral("Installation was aborted and the program is not installed properly.");
+using namespace support::final_messages;
 
 class InstallRun : public support::InstallerTest {
 protected:
