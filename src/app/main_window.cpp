@@ -1,6 +1,7 @@
 #include "main_window.h"
 
 #include "about_box.h"
+#include "components/oneinst.h"
 #include "components/placemnt.h"
 #include "db/database.h"
 #include "db/dataset.h"
@@ -79,6 +80,11 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
 
     Placement = new components::TPlacement(this);
     Placement->Section = QStringLiteral("frmMain");
+
+    // With its components in place and before the creation handler: a second copy ends here.
+    OneInstance1 = new components::TOneInstance(this);
+    OneInstance1->DisplayMessage = true;
+    OneInstance1->Loaded();
 
     // An error in any step is shown, and the window goes on as far as it was set up.
     vcl::Guard([this] { FormCreate(); });

@@ -18,7 +18,7 @@ class QMenu;
 class QRadioButton;
 class QToolButton;
 
-namespace components { class TPlacement; }
+namespace components { class TOneInstance; class TPlacement; }
 namespace dbctrls {
 class TDBEdit;
 class TDBGrid;
@@ -144,6 +144,7 @@ public:
     db::TQuery* qryC2T = nullptr;
 
     components::TPlacement* Placement = nullptr;
+    components::TOneInstance* OneInstance1 = nullptr;
 
     // Tool bar and panels.
     QFrame* Panel1 = nullptr;

@@ -1,10 +1,12 @@
 #include "startup.h"
 
 #include "main_window.h"
+#include "components/fxgraphic.h"
 #include "splash.h"
 #include "vcl/application.h"
 #include "vcl/dialogs.h"
 #include "vcl/guard.h"
+#include "win/instance.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -15,7 +17,10 @@ namespace app {
 int RunProgram(int argc, char** argv)
 {
     vcl::TGuardedApplication qapp(argc, argv);
+    components::InitFxImage();
     vcl::Application.SetExeName(QCoreApplication::applicationFilePath());
+    // The previous-instance handle that the main window's guard looks at.
+    win::StartInstance(vcl::Application.ExeDir());
     return RunMainWindow();
 }
 

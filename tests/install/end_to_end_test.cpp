@@ -114,6 +114,8 @@ TEST_F(EndToEnd, InstallsVornalisThatThenStartsAndInstallingAgainKeepsTheVersion
     EXPECT_EQ(vornalis.state(), QProcess::Running) << vornalis.readAllStandardError().toStdString();
     vornalis.kill();
     vornalis.waitForFinished();
+    // The system lets go of a program's file a moment after the program has ended.
+    EXPECT_TRUE(support::WaitFor([&] { return QFile(Installed("VORNALIS")).open(QIODevice::ReadWrite); }));
 
     // Second run over the installed folder, the engine recorded now: a newer program is kept, the
     // forced files are replaced, and the menu keeps one entry.
