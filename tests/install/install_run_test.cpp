@@ -7,6 +7,7 @@
 #include "install/install_paths.h"
 #include "support/scripted.h"
 #include "vcl/dialogs.h"
+#include "vcl/dde.h"
 #include "win/ver.h"
 
 #include <QDir>
@@ -310,6 +311,48 @@ TEST_F(InstallRun, TheDestinationTakesTheHomeFolderAndTheCurrentOne)
     EXPECT_EQ(install::ResolveDestination("~/Vornalis"), QDir::homePath() + "/Vornalis");
     EXPECT_EQ(install::ResolveDestination("/opt/x/"), "/opt/x/");
     EXPECT_EQ(install::ResolveDestination("rubbish"), QDir::current().absoluteFilePath("rubbish"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(InstallRun, ProgramItemsComeFromTheScriptWhenItNamesTheProduct)
+{
+    struct Case {
+        const char* what;
+        QString name;
+        QString destination;
+        QStringList commands;
+    };
+    const QString spaced = Root() + "/my dest";
+    const Case cases[] = {
+        {"no Name: no group", "", Dest(), {}},
+        {"items with and without an icon", "Prod", Dest(),
+         {"[CreateGroup(Prod)]\r\n", "[ShowGroup(Prod,1)]\r\n", "[AddItem(" + Dest() + "/prog -x,Prog,%/icon.png)]\r\n",
+          "[AddItem(" + Dest() + "/help.html)]\r\n", "[AddItem(xdg-open %/help.html,Help)]\r\n"}},
+        {"a destination with a blank is quoted in command lines", "Prod", spaced,
+         {"[CreateGroup(Prod)]\r\n", "[ShowGroup(Prod,1)]\r\n", "[AddItem(\"" + spaced + "\"/prog -x,Prog,%/icon.png)]\r\n",
+          "[AddItem(\"" + spaced + "\"/help.html)]\r\n", "[AddItem(xdg-open %/help.html,Help)]\r\n"}},
+    };
+    vcl::DdeServer progman("progman");
+    QStringList received;
+    progman.OnExecute = [&](const QString&, const QString& command) {
+        received.append(command);
+        return true;
+    };
+    ASSERT_TRUE(progman.Start());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        received.clear();
+        Scripted().Reset();
+        Script("[Default]\nName=" + c.name + "\n[Groups]\n[ProgramItems]\n%/prog -x,Prog,%/icon.png=\n%/help.html=\n"
+               "xdg-open %/help.html,Help=\n");
+        Dialog().DoInstall(Dist(), c.destination);
+        EXPECT_EQ(Scripted().Texts(), QStringList{kCompleted});
+        // Closing the conversation waited for the service to answer the last command.
+        EXPECT_EQ(received, c.commands);
+    }
 }
 
 } // namespace
