@@ -8,6 +8,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QStyle>
 
 namespace install {
@@ -92,10 +93,15 @@ void TfrmBack::Timer1Timer()
         close();
         return;
     }
+    // Closing the dialog closes the backdrop, which may be gone when the dialog returns (a
+    // Cancel pressed while a run lets messages through frees it at once).
+    QPointer<TfrmBack> self = this;
     {
         TfrmInstall dialog; // lives only while it is shown
         dialog.exec();
     }
+    if (!self)
+        return;
     m_installShown = true;
     // The dialog has closed the backdrop already; should it still stand, the next tick closes it.
     if (isVisible())

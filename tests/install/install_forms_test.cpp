@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -171,6 +172,32 @@ TEST_F(InstallForms, HelpOpensTopicOne)
         ASSERT_NE(vcl::Application.HelpWindow(), nullptr);
         EXPECT_EQ(vcl::Application.HelpWindow()->source().fragment(), "context-1");
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(InstallForms, CancelDuringARunLetsTheRunEndAndThenTheProgram)
+{
+    // The engine's setup takes a while; Cancel is pressed meanwhile.
+    support::WriteScript(Dist() + "/BDE/setup.exe", Root() + "/setup.log", "sleep 0.4");
+    Script("[Default]\n[Groups]\nMain=%\n[Main]\nfile=0\n");
+    support::WriteFile(Dist() + "/file", "x");
+    support::Scripted().PushAnswer(vcl::mrYes);
+    QPointer<install::TfrmBack> back = new install::TfrmBack();
+    support::WhenModal ok([&](QWidget* w) {
+        auto* d = qobject_cast<TfrmInstall*>(w);
+        ASSERT_NE(d, nullptr);
+        d->lDest->setText(Root() + "/dest");
+        QTimer::singleShot(100, d, [d] { d->BitBtnCancel->click(); });
+        d->BitBtnInstall->click();
+    });
+    back->show();
+    EXPECT_TRUE(support::WaitFor([&] { return back.isNull(); }));
+    EXPECT_EQ(support::ReadFile(Root() + "/dest/file"), "x");
+    EXPECT_EQ(support::Scripted().Texts(), (QStringList{"Continue setup?", support::final_messages::kRestart}));
+    delete back.data();
 }
 
 } // namespace
