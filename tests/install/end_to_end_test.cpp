@@ -83,11 +83,14 @@ TEST_F(EndToEnd, InstallsVornalisThatThenStartsAndInstallingAgainKeepsTheVersion
     EXPECT_EQ(win::GetFileVersion(Installed("VORNALIS")), win::GetFileVersion(program));
     EXPECT_TRUE(QFileInfo(Installed("VORNALIS")).isExecutable());
     EXPECT_EQ(ReadFile(Installed("VORNALIS.html")), ReadFile(Dist() + "/VORNALIS.html"));
+    // The FTP program goes beside the program, where the transfer looks for it.
+    EXPECT_EQ(ReadFile(Installed("ws_ftp.exe")), ReadFile(Dist() + "/ws_ftp.exe"));
+    EXPECT_TRUE(QFileInfo(Installed("ws_ftp.exe")).isExecutable());
     EXPECT_EQ(ReadFile(Installed("system/link.sqlite")), ReadFile(Dist() + "/link.sqlite"));
 
     const QString log = QString::fromUtf8(ReadFile(LogFile()));
     EXPECT_TRUE(log.startsWith("FileName\r\nWinDir\r\nAppDir\r\nCurDir\r\nDestDir\r\nSrcDir\r\n\r\n"));
-    EXPECT_EQ(log.count("*************\r\n"), 3);
+    EXPECT_EQ(log.count("*************\r\n"), 4);
     EXPECT_TRUE(log.contains("link.sqlite\r\n\r\n" + Target() + "/system\r\n\r\n" + Target() + "/system/\r\n" + Dist() + "\r\n"));
 
     // The menu: the group's directory entry, its merged menu and the program's entry.
@@ -136,7 +139,7 @@ TEST_F(EndToEnd, InstallsVornalisThatThenStartsAndInstallingAgainKeepsTheVersion
     Install();
     EXPECT_EQ(Scripted().Texts(), QStringList{"Install completed."});
     EXPECT_EQ(ReadFile(Installed("VORNALIS")), ReadFile(program));
-    EXPECT_EQ(QString::fromUtf8(ReadFile(LogFile())).count("*************\r\n"), 9);
+    EXPECT_EQ(QString::fromUtf8(ReadFile(LogFile())).count("*************\r\n"), 12);
 }
 
 } // namespace
