@@ -22,6 +22,7 @@
 #include "vcl/strutils.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFileInfo>
 #include <QToolBar>
 #include <QHBoxLayout>
@@ -323,10 +324,24 @@ void TfrmData::showEvent(QShowEvent* event)
     }
 }
 
-void TfrmData::FormShow()
+// The program's path with ".ini". Program file names are compared without regard to case, so
+// while the program keeps its shipped name this is the main window's Vornalis.ini: when no file of
+// exactly that name exists, one whose name differs only in letter case is used.
+QString TfrmData::placementIniFile()
 {
     const QFileInfo exe(vcl::Application.ExeName());
-    Placement->IniFileName = exe.path() + u'/' + exe.completeBaseName() + QStringLiteral(".ini");
+    const QString name = exe.completeBaseName() + QStringLiteral(".ini");
+    const QDir folder = exe.dir();
+    if (!folder.exists(name))
+        for (const QString& candidate : folder.entryList(QDir::Files | QDir::Hidden))
+            if (candidate.compare(name, Qt::CaseInsensitive) == 0)
+                return folder.filePath(candidate);
+    return folder.filePath(name);
+}
+
+void TfrmData::FormShow()
+{
+    Placement->IniFileName = placementIniFile();
     Placement->RestorePlacement();
     setWindowTitle(QStringLiteral("VN Edit - ") + m_title);
     MemoData->setFocus();

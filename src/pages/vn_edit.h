@@ -87,6 +87,7 @@ public:
 
     void FormCreate();
     void FormShow();
+    static QString placementIniFile();
     // false: the window stays open (saving failed).
     bool FormClose();
     void initPreviewBtn();

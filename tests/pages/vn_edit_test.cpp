@@ -317,15 +317,18 @@ TEST_F(VnEditTest, GenerateAsksOrSavesByTheSwitch)
     EXPECT_FALSE(f->Editing());
 }
 
+// The program's path with ".ini" names the main window's Vornalis.ini when only the letter case
+// differs, as it does while the program keeps its shipped name.
 TEST_F(VnEditTest, PlacementIsKeptInTheProgramsOwnIniFile)
 {
+    ASSERT_TRUE(QFile::exists(folder.IniFile()));
     {
         auto f = edit("Home");
         f->setGeometry(50, 60, 500, 300);
         f->close();
     }
-    const QString ini = folder.File("VORNALIS.ini");
-    EXPECT_TRUE(QFile::exists(ini));
+    const QString ini = folder.IniFile();
+    EXPECT_FALSE(QFile::exists(folder.File("VORNALIS.ini")));
     // The outer width, frame included.
     EXPECT_GE(vcl::TIniFile(ini).ReadString("frmData", "PlaceNormPosR", QString()).toInt() -
                   vcl::TIniFile(ini).ReadString("frmData", "PlaceNormPosL", QString()).toInt(),
