@@ -60,12 +60,13 @@ private:
 };
 
 // What the user is told when the library answers something the install cannot act on; true when
-// it counts as an error. A newer copy kept in place is no error.
-bool explainUnhandled(uint32_t r, const QString& name, const QString& curDir)
+// it counts as an error. A copy kept in place (newer, or data without a version) is no error.
+bool explainUnhandled(uint32_t r, const QString& name, const QString& curDir, const QString& installed)
 {
     if (r & win::VIF_SRCOLD) {
-        vcl::MessageDlg(name + QStringLiteral(" was not installed: the installed copy is newer and is kept."),
-                        vcl::mtInformation, vcl::mbOK);
+        const QString why = win::GetFileVersion(installed).isEmpty() ? QStringLiteral("the installed copy is kept.")
+                                                                     : QStringLiteral("the installed copy is newer and is kept.");
+        vcl::MessageDlg(name + QStringLiteral(" was not installed: ") + why, vcl::mtInformation, vcl::mbOK);
         return false;
     }
     QString text;
@@ -130,8 +131,9 @@ void TfrmInstall::InstallFile(const QString& source, const QString& name, const 
             r = Ver.InstallFile(installFlags, fileName, fileName, srcDir, destDir, curDir, tmpFile, tmpLen);
             SetScreenCursor(Qt::ArrowCursor);
             uint32_t unhandled = r & ~kHandled;
-            if (r & win::VIF_WRITEPROT) {
+            if ((r & win::VIF_WRITEPROT) && unhandled == 0) {
                 // Cleared once; protection that stays (the file is not ours to change) ends the file.
+                // A copy that the library keeps anyway keeps its protection too.
                 const QString path = destDir + fileName;
                 if (protectionCleared || !QFile::setPermissions(path, QFile::permissions(path) | QFile::WriteOwner))
                     unhandled |= win::VIF_WRITEPROT;
@@ -157,7 +159,9 @@ void TfrmInstall::InstallFile(const QString& source, const QString& name, const 
                 QFile::remove(destDir + tmpFile);
             // Answers the install cannot act on would come back on every pass: the file ends here.
             if (r != 0 && unhandled != 0) {
-                if (explainUnhandled(unhandled, fileName, curDir))
+                // The copy the library compared with: the one the search found, else the destination's.
+                const QString installed = (curDir.isEmpty() ? destDir : curDir) + fileName;
+                if (explainUnhandled(unhandled, fileName, curDir, installed))
                     ++ErrorCount;
                 r = 0;
             }

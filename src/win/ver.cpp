@@ -271,8 +271,12 @@ uint32_t VerInstallFile(uint16_t flags, const QString& srcFileName, const QStrin
             result |= VIF_CANNOTREADDST;
         } else if (!(flags & VIFF_FORCEINSTALL)) {
             const QString offered = GetFileVersion(src);
-            // A file without a version is installed as if the comparison allowed it.
-            if (!have.isEmpty() && !offered.isEmpty() && CompareVersions(offered, have) < 0)
+            // Where only one side has a version, the comparison allows the file. Where neither
+            // has one (a data file such as a database), the installed copy counts as not older:
+            // it is kept, so that installing again never replaces a user's data.
+            if (have.isEmpty() && offered.isEmpty())
+                result |= VIF_SRCOLD;
+            else if (!have.isEmpty() && !offered.isEmpty() && CompareVersions(offered, have) < 0)
                 result |= VIF_SRCOLD;
         }
     }

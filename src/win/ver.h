@@ -3,8 +3,10 @@
 // VerInstallFile copies it there after comparing versions.
 //
 // A file's version is the one the build stamps into the project's binaries (see
-// vornalis_stamp_version in src/win/CMakeLists.txt); a file without a stamp has no version and is
-// installed as if the comparison allowed it. Folders come back ending in "/". A file is replaced
+// vornalis_stamp_version in src/win/CMakeLists.txt); a file without a stamp has no version. A
+// file with a version and one without are installed as if the comparison allowed it; when neither
+// has a version, the installed copy counts as not older and is kept (VIF_SRCOLD unless
+// VIFF_FORCEINSTALL). Folders come back ending in "/". A file is replaced
 // by renaming a finished, flushed copy over it, so a stop at any moment leaves the old file or
 // the new one, never a part.
 #include <QString>
@@ -56,8 +58,9 @@ uint16_t VerFindFile(uint16_t flags, const QString& fileName, const QString& win
 // it to destDir/destFileName and, without VIFF_DONTDELETEOLD, deletes a copy found in another
 // folder (curDir). 0 on success. The checks: a source that cannot be read (VIF_CANNOTREADSRC), a
 // temporary copy that cannot be made (VIF_CANNOTCREATE, VIF_OUTOFSPACE), an existing copy that
-// cannot be read (VIF_CANNOTREADDST), that is newer (VIF_SRCOLD, unless VIFF_FORCEINSTALL), that is
-// write-protected (VIF_WRITEPROT) or that a running program was started from (VIF_FILEINUSE).
+// cannot be read (VIF_CANNOTREADDST), that is newer or, like the source, has no version (VIF_SRCOLD,
+// unless VIFF_FORCEINSTALL), that is write-protected (VIF_WRITEPROT) or that a running program was
+// started from (VIF_FILEINUSE).
 // When a check objects after the temporary copy was made, it stays, VIF_TEMPFILE is set and
 // tmpFile holds its name (no folder).
 uint32_t VerInstallFile(uint16_t flags, const QString& srcFileName, const QString& destFileName,

@@ -6,6 +6,7 @@
 #include "install/install_dialog.h"
 #include "install/progman_menu.h"
 #include "support/modal.h"
+#include "support/raw_sql.h"
 #include "support/scripted.h"
 #include "vcl/dialogs.h"
 #include "win/profile.h"
@@ -86,6 +87,8 @@ TEST_F(EndToEnd, InstallsVornalisThatThenStartsAndInstallingAgainKeepsTheVersion
     // The FTP program goes beside the program, where the transfer looks for it.
     EXPECT_EQ(ReadFile(Installed("ws_ftp.exe")), ReadFile(Dist() + "/ws_ftp.exe"));
     EXPECT_TRUE(QFileInfo(Installed("ws_ftp.exe")).isExecutable());
+    EXPECT_EQ(win::GetFileVersion(Installed("ws_ftp.exe")), win::GetFileVersion(program));
+    // A fresh install gets the shipped database.
     EXPECT_EQ(ReadFile(Installed("system/link.sqlite")), ReadFile(Dist() + "/link.sqlite"));
 
     const QString log = QString::fromUtf8(ReadFile(LogFile()));
@@ -120,25 +123,37 @@ TEST_F(EndToEnd, InstallsVornalisThatThenStartsAndInstallingAgainKeepsTheVersion
     // The system lets go of a program's file a moment after the program has ended.
     EXPECT_TRUE(support::WaitFor([&] { return QFile(Installed("VORNALIS")).open(QIODevice::ReadWrite); }));
 
+    // The user's own links are in the installed database now.
+    const QString database = Installed("system/link.sqlite");
+    support::ExecSql(database, "INSERT INTO \"KATEGORI\" (\"KatID\", \"Kategori\") VALUES (77, 'My sites')");
+    const QByteArray usersDatabase = ReadFile(database);
+    const QString kept = "link.sqlite was not installed: the installed copy is kept.";
+
     // Second run over the installed folder, the engine recorded now: a newer program is kept, the
-    // forced files are replaced, and the menu keeps one entry.
+    // same version of the FTP program and the forced help file are replaced, the user's database
+    // stays as it is, and the menu keeps one entry.
     const QByteArray newer = "a newer build " + win::VersionStamp("99.0");
     support::WriteFile(Installed("VORNALIS"), newer);
     support::WriteFile(Installed("VORNALIS.html"), "edited");
+    support::WriteFile(Installed("ws_ftp.exe"), ReadFile(Dist() + "/ws_ftp.exe") + "damaged tail");
     Scripted().Reset();
     Install();
     EXPECT_EQ(Scripted().Texts(),
-              (QStringList{"VORNALIS was not installed: the installed copy is newer and is kept.", "Install completed."}));
+              (QStringList{"VORNALIS was not installed: the installed copy is newer and is kept.", kept, "Install completed."}));
     EXPECT_EQ(ReadFile(Installed("VORNALIS")), newer);
     EXPECT_EQ(ReadFile(Installed("VORNALIS.html")), ReadFile(Dist() + "/VORNALIS.html"));
+    EXPECT_EQ(ReadFile(Installed("ws_ftp.exe")), ReadFile(Dist() + "/ws_ftp.exe"));
+    EXPECT_EQ(ReadFile(database), usersDatabase);
+    EXPECT_EQ(support::SqlText(database, "SELECT \"Kategori\" FROM \"KATEGORI\" WHERE \"KatID\" = 77"), "My sites");
     EXPECT_EQ(MenuEntries().size(), 3);
 
     // Third run: the same version is replaced.
     support::WriteFile(Installed("VORNALIS"), ReadFile(program) + "damaged tail");
     Scripted().Reset();
     Install();
-    EXPECT_EQ(Scripted().Texts(), QStringList{"Install completed."});
+    EXPECT_EQ(Scripted().Texts(), (QStringList{kept, "Install completed."}));
     EXPECT_EQ(ReadFile(Installed("VORNALIS")), ReadFile(program));
+    EXPECT_EQ(ReadFile(database), usersDatabase);
     EXPECT_EQ(QString::fromUtf8(ReadFile(LogFile())).count("*************\r\n"), 12);
 }
 

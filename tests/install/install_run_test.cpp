@@ -156,12 +156,12 @@ TEST_F(InstallRun, AMissingSourceAsksAbortRetryIgnore)
 TEST_F(InstallRun, AReadOnlyCopyIsReplacedWithoutAWord)
 {
     OneGroup("file=2\n");
-    Source("file", "new");
+    Source("file", "new " + win::VersionStamp("1.0"));
     support::WriteFile(Installed("file"), "old");
     QFile::setPermissions(Installed("file"), QFile::ReadOwner | QFile::ReadGroup);
     Run();
     EXPECT_EQ(Scripted().Texts(), QStringList{kCompleted});
-    EXPECT_EQ(ReadFile(Installed("file")), "new");
+    EXPECT_EQ(ReadFile(Installed("file")), "new " + win::VersionStamp("1.0"));
     EXPECT_EQ(QDir(Dest()).entryList(QDir::Files), QStringList{"file"}) << "no temporary copy left";
 }
 
@@ -178,6 +178,34 @@ TEST_F(InstallRun, ANewerInstalledCopyIsKeptUnlessThePrivateFlagForcesIt)
     EXPECT_EQ(ReadFile(Installed("prog")), "newer program " + win::VersionStamp("2.0"));
     EXPECT_EQ(ReadFile(Installed("forced")), "old forced " + win::VersionStamp("1.0"));
     EXPECT_EQ(QDir(Dest()).entryList(QDir::Files), (QStringList{"forced", "prog"}));
+}
+
+TEST_F(InstallRun, AnInstalledFileWithoutAVersionIsKeptUnlessForced)
+{
+    // Both sides without a version, as a database is: the installed copy, the user's data, stays
+    // as it is, a write protection included; the forced file is replaced.
+    for (const bool readOnly : {false, true}) {
+        SCOPED_TRACE(readOnly ? "read-only" : "writable");
+        QDir(Dest()).removeRecursively();
+        Scripted().Reset();
+        OneGroup("data.db=2\nforced=0\n");
+        Source("data.db", "shipped, empty");
+        Source("forced", "shipped help");
+        support::WriteFile(Installed("data.db"), "the user's links");
+        support::WriteFile(Installed("forced"), "old help");
+        const QFile::Permissions mode = readOnly ? QFile::ReadOwner | QFile::ReadGroup
+                                                 : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
+        QFile::setPermissions(Installed("data.db"), mode);
+        const QFile::Permissions before = QFile::permissions(Installed("data.db"));
+        Run();
+        EXPECT_EQ(Scripted().Texts(), (QStringList{"data.db was not installed: the installed copy is kept.", kCompleted}));
+        EXPECT_EQ(Scripted().Boxes.value(0).Type, vcl::mtInformation);
+        EXPECT_EQ(Dialog().ErrorCount, 0);
+        EXPECT_EQ(ReadFile(Installed("data.db")), "the user's links");
+        EXPECT_EQ(QFile::permissions(Installed("data.db")), before);
+        EXPECT_EQ(ReadFile(Installed("forced")), "shipped help");
+        EXPECT_EQ(QDir(Dest()).entryList(QDir::Files), (QStringList{"data.db", "forced"})) << "no temporary copy left";
+    }
 }
 
 TEST_F(InstallRun, ACopyInUseAbandonsTheRunAndLogsNoSource)

@@ -145,7 +145,7 @@ TEST_F(VerTest, FindReportsACopyThatARunningProgramWasStartedFrom)
     uint16_t curLen = 255, destLen = 255;
     EXPECT_EQ(VerFindFile(0, "busy", "", app(), cur, curLen, dest, destLen), VFF_FILEINUSE);
     QString tmp;
-    WriteFile(src() + "busy", "new");
+    WriteFile(src() + "busy", program("1.0", "new"));
     EXPECT_EQ(install(0, "busy", app(), app(), &tmp), VIF_FILEINUSE | VIF_TEMPFILE);
     p.kill();
     p.waitForFinished();
@@ -168,6 +168,9 @@ TEST_F(VerTest, InstallComparesVersionsUnlessForced)
         {"older over newer, forced", VIFF_FORCEINSTALL, "3.0", "2.0", true, 0},
         {"no version over a version", 0, "3.0", "", true, 0},
         {"a version over none", 0, "", "1.0", true, 0},
+        // Data without a version, such as a database, is kept once installed.
+        {"no version over none", 0, "", "", false, VIF_SRCOLD | VIF_TEMPFILE},
+        {"no version over none, forced", VIFF_FORCEINSTALL, "", "", true, 0},
     };
     for (const Case& c : cases) {
         const QByteArray had = c.existing.isEmpty() ? QByteArray("plain old") : program(c.existing, "old");
@@ -189,7 +192,7 @@ TEST_F(VerTest, InstallComparesVersionsUnlessForced)
 TEST_F(VerTest, InstallReportsWhatStandsInTheWay)
 {
     // A write-protected copy stays until its protection is taken off; root is no exception.
-    WriteFile(src() + "ro", "new");
+    WriteFile(src() + "ro", program("1.0", "new"));
     WriteFile(app() + "ro", "old");
     QFile::setPermissions(app() + "ro", QFile::ReadOwner | QFile::ReadGroup);
     QString tmp;
@@ -207,12 +210,13 @@ TEST_F(VerTest, InstallReportsWhatStandsInTheWay)
 
 TEST_F(VerTest, InstallKeepsThePermissionsAndDeletesAnOldCopyElsewhereUnlessTold)
 {
-    WriteFile(src() + "tool", "new");
+    const QByteArray tool = program("1.0", "new");
+    WriteFile(src() + "tool", tool);
     QFile::setPermissions(src() + "tool", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
     const QString other = root.path() + "/other/";
     WriteFile(other + "tool", "old");
     EXPECT_EQ(install(VIFF_DONTDELETEOLD, "tool", app(), other), 0u);
-    EXPECT_EQ(ReadFile(app() + "tool"), "new");
+    EXPECT_EQ(ReadFile(app() + "tool"), tool);
     EXPECT_TRUE(QFileInfo(app() + "tool").isExecutable());
     EXPECT_TRUE(QFile::exists(other + "tool"));
 
