@@ -2,6 +2,7 @@
 
 #include "dialogs.h"
 #include "exceptions.h"
+#include "win/winexec.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -40,6 +41,8 @@ QString TApplication::ExeName() const
 void TApplication::SetExeName(const QString& path)
 {
     m_exeName = path.isEmpty() ? QString() : QFileInfo(path).absoluteFilePath();
+    // Programs are looked up beside the running program first.
+    win::SetModuleFolder(m_exeName.isEmpty() ? QString() : QFileInfo(m_exeName).absolutePath());
 }
 
 QString TApplication::ExeDir() const
