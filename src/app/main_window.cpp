@@ -8,6 +8,7 @@
 #include "db/table.h"
 #include "db/datasource.h"
 #include "vcl/application.h"
+#include "vcl/edit_shortcuts.h"
 #include "vcl/guard.h"
 
 #include <QAction>
@@ -72,6 +73,8 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
     CreateDataSets();
     CreateCatalogue();
     CreatePageTools();
+    // Ctrl+Z and the clipboard keys run the Edit menu's commands, also in an edit box.
+    vcl::RouteEditShortcuts(this, Undo1, Cut1, Copy1, Paste1);
 
     Placement = new components::TPlacement(this);
     Placement->Section = QStringLiteral("frmMain");
