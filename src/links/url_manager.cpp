@@ -18,6 +18,7 @@
 #include "vcl/application.h"
 #include "vcl/controls.h"
 #include "vcl/dialogs.h"
+#include "vcl/edit_shortcuts.h"
 #include "vcl/find_dialog.h"
 #include "vcl/guard.h"
 
@@ -159,6 +160,8 @@ TfrmUrl::TfrmUrl(QWidget* parent) : QDialog(parent)
     setMinimumWidth(kMinOuterWidth - kFrameWidth);
     resize(kDesignClientWidth, 480 - 27);
     qApp->installEventFilter(this);
+    // Ctrl+Z and the clipboard keys run the Edit menu's commands, also in an edit box.
+    vcl::RouteEditShortcuts(this, UndoRecord1, Cut1, Copy1, Paste1);
 
     m_created = vcl::Guard([this] { FormCreate(); });
 }
@@ -277,8 +280,23 @@ void TfrmUrl::CreateMenu()
     vcl::Connect(NewRecord1, &QAction::triggered, this, [this] { speedNewClick(); });
     vcl::Connect(UndoRecord1, &QAction::triggered, this, [this] { SpeedUndoRecClick(); });
     vcl::Connect(Find1, &QAction::triggered, this, [this] { spFindClick(); });
-    vcl::Connect(Cut1, &QAction::triggered, this, [this] { Cut1Click(); });
-    vcl::Connect(Copy1, &QAction::triggered, this, [this] { Copy1Click(); });
+    // A shortcut does what the menu would offer at that moment: while the menu is closed Cut and
+    // Copy stay on, and each asks the menu's enabling afresh before it acts.
+    vcl::Connect(Edit1, &QMenu::aboutToHide, this, [this] {
+        Cut1->setEnabled(true);
+        Copy1->setEnabled(true);
+    });
+    for (auto [item, handler] : {std::pair{Cut1, &TfrmUrl::Cut1Click}, std::pair{Copy1, &TfrmUrl::Copy1Click}})
+        vcl::Connect(item, &QAction::triggered, this, [this, item = item, handler = handler] {
+            Edit1Click();
+            const bool offered = item->isEnabled();
+            if (!Edit1->isVisible()) {
+                Cut1->setEnabled(true);
+                Copy1->setEnabled(true);
+            }
+            if (offered)
+                (this->*handler)();
+        });
     vcl::Connect(Paste1, &QAction::triggered, this, [this] { Paste1Click(); });
     vcl::Connect(DelCat, &QAction::triggered, this, [this] { SpeedDelCatClick(); });
     vcl::Connect(Deleterecord1, &QAction::triggered, this, [this] { SpeedDelClick(); });

@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
+#include <QMenu>
 #include <QTest>
 #include <QToolButton>
 
@@ -271,6 +272,34 @@ TEST_F(UrlManagerTest, ClipboardCommandsWorkOnTheThreeBoxesOnly)
     EXPECT_FALSE(w->Cut1->isEnabled());
     EXPECT_FALSE(w->Copy1->isEnabled());
     EXPECT_FALSE(w->Paste1->isEnabled());
+}
+
+TEST_F(UrlManagerTest, EditKeysRunTheWindowsCommandsInAnEditBox)
+{
+    open();
+    w->dbEName->setFocus();
+    w->dbEName->selectAll();
+    QTest::keyClick(w->dbEName, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("Alpha"));
+    w->dbEName->setCursorPosition(5);
+    QTest::keyClick(w->dbEName, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(w->dbEName->text(), QStringLiteral("AlphaAlpha"));
+    EXPECT_EQ(w->tblCurUrl->State(), db::dsEdit);
+    // Ctrl+Z is Undo Record: the whole edit goes, not only the last keys.
+    QTest::keyClick(w->dbEName, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(w->tblCurUrl->State(), db::dsBrowse);
+    EXPECT_EQ(w->dbEName->text(), QStringLiteral("Alpha"));
+    // The menu last opened on empty boxes; the key takes the state of the moment.
+    w->speedNewClick();
+    w->Edit1->popup(QPoint(0, 0));
+    w->Edit1->hide();
+    type(w->dbEUrl, QStringLiteral("http://x/"));
+    w->dbEUrl->selectAll();
+    QTest::keyClick(w->dbEUrl, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("http://x/"));
+    EXPECT_EQ(w->dbEUrl->text(), QString());
+    QTest::keyClick(w->dbEUrl, Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(w->tblCurUrl->State(), db::dsInsert);
 }
 
 TEST_F(UrlManagerTest, ClosingStoresAPendingEditOrStaysOpen)
