@@ -77,7 +77,23 @@ void TCategoryGrid::currentChanged(const QModelIndex& current, const QModelIndex
     dbctrls::TDBGrid::currentChanged(current, previous);
     if (IsLookupColumn(previous.column()) && !IsLookupColumn(current.column()) && OnColExit)
         vcl::Guard([this] { OnColExit(); });
+    placeLookup();
     viewport()->update();
+}
+
+void TCategoryGrid::focusInEvent(QFocusEvent* event)
+{
+    dbctrls::TDBGrid::focusInEvent(event);
+    placeLookup();
+}
+
+void TCategoryGrid::placeLookup()
+{
+    // Drawing places it too; this also serves a window not yet on the screen.
+    if (hasFocus() && OnLookupColumn() && OnDrawFocusedLookup) {
+        const QRect cell = CurrentCellRect();
+        vcl::Guard([&] { OnDrawFocusedLookup(cell); });
+    }
 }
 
 void TCategoryGrid::keyPressEvent(QKeyEvent* event)
@@ -102,10 +118,7 @@ void TCategoryGrid::keyReleaseEvent(QKeyEvent* event)
 void TCategoryGrid::paintEvent(QPaintEvent* event)
 {
     dbctrls::TDBGrid::paintEvent(event);
-    if (hasFocus() && OnLookupColumn() && OnDrawFocusedLookup) {
-        const QRect cell = CurrentCellRect();
-        vcl::Guard([&] { OnDrawFocusedLookup(cell); });
-    }
+    placeLookup();
 }
 
 } // namespace links

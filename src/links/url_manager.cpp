@@ -157,6 +157,10 @@ TfrmUrl::TfrmUrl(QWidget* parent) : QDialog(parent)
     // Tab leaves the drop-down for the grid, which then moves on by one column.
     QWidget::setTabOrder(dbEDesc, DBGrid2);
     QWidget::setTabOrder(DBLookupCombo1, DBGrid2);
+    // The panels record their designed sizes, as their windows' first size notices do, so
+    // the first size the window is given already scales their controls.
+    ElasticPanel1->RescaleChildren();
+    ElasticPanel2->RescaleChildren();
     setMinimumWidth(kMinOuterWidth - kFrameWidth);
     resize(kDesignClientWidth, 480 - 27);
     qApp->installEventFilter(this);
