@@ -10,6 +10,8 @@
 #include "vcl/guard.h"
 
 #include <QFrame>
+#include <QScreen>
+#include <QShowEvent>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -115,6 +117,19 @@ void TdlgKategori::FormClose()
 void TdlgKategori::SpeedButton1Click() { close(); }
 
 void TdlgKategori::tblKatBeforeDelete() { CategoryBeforeDelete(*tblKat); }
+
+void TdlgKategori::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (event->spontaneous())
+        return;
+    // Centred on the screen, not on the window that opened it.
+    if (QScreen* screen = this->screen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+}
 
 void TdlgKategori::done(int result)
 {

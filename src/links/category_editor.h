@@ -40,6 +40,7 @@ public:
 
 protected:
     void done(int result) override;
+    void showEvent(QShowEvent* event) override;
 };
 
 // Set while the category editor exists.
