@@ -13,11 +13,13 @@
 #include "dbctrls/dbgrid.h"
 #include "support/scripted.h"
 #include "vcl/dialogs.h"
+#include "vcl/exceptions.h"
 #include "vcl/find_dialog.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QTest>
@@ -355,6 +357,61 @@ TEST_F(UrlManagerTest, KeysMoveTheFocusAndDropANewMembership)
     EXPECT_TRUE(w->DBGrid1->hasFocus());
     QTest::keyClick(w->DBGrid1, Qt::Key_S, Qt::ControlModifier);
     EXPECT_TRUE(w->ComboFilter->hasFocus());
+}
+
+} // namespace
+
+namespace {
+
+// The import and export dialogs through their hooks, as the dialogs will plug in.
+class UrlManagerDialogsTest : public UrlManagerTest {
+protected:
+    ~UrlManagerDialogsTest() override { links::UrlManagerDialogs() = links::TUrlManagerDialogs(); }
+};
+
+TEST_F(UrlManagerDialogsTest, ImportClosesTheDataSetsAndOpensThemAgainWhereTheListStood)
+{
+    bool closedMeanwhile = false;
+    links::UrlManagerDialogs().ShowImport = [&](links::TfrmUrl& w) {
+        closedMeanwhile = !w.qryUrl->Active() && !w.tblCurUrl->Active() && !w.tblGruppe->Active() && !w.tblKat->Active();
+        sql(QStringLiteral("INSERT INTO URL (ID, Url, Navn) VALUES (9, 'http://i/', 'Aardvark');"
+                           "INSERT INTO GRUPPE (ID, KatID, Status) VALUES (9, 3, 0)"));
+        throw vcl::EInOutError(QStringLiteral("Cannot open file"));
+    };
+    links::UrlManagerDialogs().ShowExport = [](links::TfrmUrl&) {};
+    open();
+    EXPECT_TRUE(w->speedImport->isEnabled());
+    EXPECT_TRUE(w->Import1->isEnabled());
+    EXPECT_TRUE(w->Export1->isEnabled());
+    w->qryUrl->MoveBy(2); // row 3
+    w->speedNewClick();   // pending: dropped by the import, its ID not given back
+    w->speedImport->click();
+    EXPECT_TRUE(closedMeanwhile);
+    EXPECT_EQ(support::Scripted().Texts(), QStringList{QStringLiteral("Cannot open file")});
+    // The same statement again, on the remembered row: the imported URL now stands first.
+    EXPECT_EQ(w->qryUrl->RecNo(), 3);
+    EXPECT_EQ(listRows().first(), QStringLiteral("Aardvark/News"));
+    EXPECT_TRUE(w->tblKat->Active());
+    EXPECT_EQ(w->tblCurUrl->State(), db::dsBrowse);
+    EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM URL WHERE ID = 4")), 0);
+    // The filter keeps its entries until the lists are filled again.
+    w->speedNewClick();
+    EXPECT_EQ(w->dbLID->text(), QStringLiteral("5"));
+}
+
+TEST_F(UrlManagerDialogsTest, PlacementIsKeptInItsSection)
+{
+    open();
+    w->move(40, 50);
+    w->resize(600, 500);
+    w->close();
+    w.reset();
+    const QString ini = folder.IniFile();
+    QFile f(ini);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(f.readAll()).contains(QStringLiteral("[frmUrl]")));
+    open();
+    EXPECT_EQ(w->width(), 600);
 }
 
 } // namespace
