@@ -4,6 +4,7 @@
 #include "db/dataset.h"
 #include "db/query.h"
 #include "db/table.h"
+#include "dbctrls/dbgrid.h"
 #include "support/modal.h"
 #include "support/program_folder.h"
 #include "support/raw_sql.h"
@@ -17,12 +18,16 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 
 namespace {
@@ -115,6 +120,21 @@ TEST_F(MainWindowTest, MissingDatabaseShowsTheErrorAndTheWindowStillOpens)
     EXPECT_FALSE(QFile::exists(folder.Database()));
 }
 
+TEST_F(MainWindowTest, AnEmptyDatabaseFileIsReportedAndLeftEmpty)
+{
+    {
+        QFile empty(folder.Database());
+        ASSERT_TRUE(empty.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    }
+    auto* w = new app::TfrmMain();
+    EXPECT_EQ(support::Scripted().Texts(),
+              QStringList{folder.Database() + QStringLiteral(" is not a Vornalis database: the file is empty")});
+    EXPECT_FALSE(w->qrySide->Active());
+    w->show();
+    closeAndFree(w);
+    EXPECT_EQ(QFileInfo(folder.Database()).size(), 0);
+}
+
 TEST_F(MainWindowTest, ClosingStoresAnEditAndDropsAnUnstoredNewPage)
 {
     addPages();
@@ -137,6 +157,32 @@ TEST_F(MainWindowTest, ClosingStoresAnEditAndDropsAnUnstoredNewPage)
     EXPECT_EQ(column(folder.Database(), "SELECT Title FROM SIDE ORDER BY Title"),
               (QStringList{"Alpha edited", "Beta"}));
     EXPECT_TRUE(support::Scripted().Boxes.isEmpty());
+}
+
+TEST_F(MainWindowTest, AnEditThatCannotBeStoredKeepsTheWindowOpenWithItsList)
+{
+    addPages();
+    sql(folder.Database(), "CREATE TRIGGER refuse BEFORE UPDATE ON SIDE BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    QPointer<app::TfrmMain> w = new app::TfrmMain();
+    w->show();
+    w->tblSide->Edit();
+    w->tblSide->FieldByName(QStringLiteral("Title"))->SetAsString(QStringLiteral("Alpha edited"));
+    EXPECT_FALSE(w->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(w.isNull());
+    EXPECT_TRUE(w->isVisible());
+    ASSERT_EQ(support::Scripted().Boxes.size(), 1);
+    EXPECT_TRUE(support::Scripted().Boxes[0].Text.contains(QStringLiteral("refused"))) << support::Scripted().Boxes[0].Text.toStdString();
+    // The list still shows the pages, and the edit is there to be stored or dropped.
+    ASSERT_TRUE(w->qrySide->Active());
+    EXPECT_EQ(w->qrySide->RecordCount(), 2);
+    EXPECT_EQ(w->DBGrid1->model()->rowCount(), 2);
+    EXPECT_EQ(w->tblSide->FieldByName(QStringLiteral("Title"))->AsString(), QStringLiteral("Alpha edited"));
+
+    // Dropped, the window closes.
+    w->tblSide->Cancel();
+    closeAndFree(w);
+    EXPECT_TRUE(w.isNull());
 }
 
 TEST_F(MainWindowTest, PlacementIsSavedOnDestroyAndRestoredOnCreate)
@@ -234,6 +280,10 @@ TEST_F(MainWindowTest, CommandsWithoutADatabaseFailCleanly)
             if (a->isSeparator() || !a->isEnabled() || name == QLatin1String("Exit1") || name == QLatin1String("About1"))
                 continue;
             triggered << name;
+            // The preferences dialog needs no database; it is closed unchanged.
+            std::unique_ptr<support::WhenModal> close;
+            if (name == QLatin1String("Preferences1"))
+                close = std::make_unique<support::WhenModal>([](QWidget* d) { static_cast<QDialog*>(d)->reject(); });
             a->trigger();
         }
     EXPECT_FALSE(triggered.isEmpty());
