@@ -2,8 +2,7 @@
 // browser, and taking the address and title of the browser's current window.
 #include "url_manager.h"
 
-#include "dde_request.h"
-
+#include "app/ddeclint.h"
 #include "app/main_window.h"
 #include "db/field.h"
 #include "db/table.h"
@@ -111,8 +110,10 @@ void TfrmUrl::sbPreviewClick(QObject* Sender)
     const QString service = serviceOf(kind);
     if (service.isEmpty())
         return;
-    DdeRequest(browser, service, QStringLiteral("WWW_OpenURL"),
-               vcl::cut(u'"' + url + QStringLiteral("\",,-1,1,,,"), 255), true);
+    // One request, by a component of this window made for it alone.
+    app::TDdeControl dde(this);
+    dde.DdeRequest(browser, service, QStringLiteral("WWW_OpenURL"),
+                   vcl::cut(u'"' + url + QStringLiteral("\",,-1,1,,,"), 255), true);
 }
 
 void TfrmUrl::spGetUrlClick()
@@ -126,8 +127,12 @@ void TfrmUrl::spGetUrlClick()
         service = serviceOf(3);
     if (service.isEmpty())
         return;
-    const QString reply =
-        DdeRequest(BrowserPath(), service, QStringLiteral("WWW_GetWindowInfo"), QStringLiteral("0xFFFFFFFF"), false);
+    QString reply;
+    {
+        app::TDdeControl dde(this);
+        reply = dde.DdeRequest(BrowserPath(), service, QStringLiteral("WWW_GetWindowInfo"),
+                               QStringLiteral("0xFFFFFFFF"), false);
+    }
     if (reply.isEmpty())
         return;
     speedNewClick();
