@@ -334,8 +334,14 @@ TEST_F(UrlManagerTest, TheWindowKeepsItsNarrowestWidthAndLinesUpTheFilter)
     settle();
     EXPECT_EQ(w->ComboFilter->x() + w->ComboFilter->width(), w->dbEUrl->x() + w->dbEUrl->width());
     EXPECT_EQ(w->Label5->x() + w->Label5->width() + 5, w->ComboFilter->x());
-    // The edit panel keeps its height, the list grows with the window.
+    // The edit panel keeps its height and its proportions across; the list grows both ways.
     EXPECT_EQ(w->ElasticPanel2->height(), 219);
+    const double across = w->ElasticPanel2->width() / 464.0;
+    EXPECT_NEAR(w->dbEUrl->width(), 402 * across, 2);
+    EXPECT_NEAR(w->dbEUrl->x(), 54 * across, 2);
+    EXPECT_EQ(w->dbEUrl->height(), 21);
+    EXPECT_NEAR(w->DBGrid1->width(), w->ElasticPanel1->width(), 2);
+    EXPECT_NEAR(w->DBGrid1->height(), w->ElasticPanel1->height(), 2);
     EXPECT_GT(w->DBGrid1->height(), 167);
     EXPECT_EQ(w->qryUrl->FieldByName(QStringLiteral("Navn"))->DisplayWidth(),
               int(std::nearbyint(w->DBGrid1->width() / 11.0)));
