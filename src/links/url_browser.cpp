@@ -4,6 +4,7 @@
 
 #include "app/ddeclint.h"
 #include "app/main_window.h"
+#include "app/preview.h"
 #include "db/field.h"
 #include "db/table.h"
 #include "dbctrls/dbedit.h"
@@ -101,10 +102,11 @@ void TfrmUrl::sbPreviewClick(QObject* Sender)
     const QString browser = BrowserPath();
     if (kind == 0) {
         // The address goes to the browser as one word: blanks in it cannot add arguments, and a
-        // double quote in it is written as a URL writes one.
+        // double quote in it is written as a URL writes one. The program is one word too, as
+        // the main window starts it.
         QString address = url;
         address.replace(u'"', QStringLiteral("%22"));
-        win::WinExec(vcl::cut(browser + QStringLiteral(" \"") + address + u'"', 255), win::SW_SHOWNORMAL);
+        win::WinExec(vcl::cut(app::CommandWord(browser) + u' ' + app::CommandWord(address), 255), win::SW_SHOWNORMAL);
         return;
     }
     const QString service = serviceOf(kind);

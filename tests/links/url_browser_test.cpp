@@ -127,6 +127,12 @@ TEST_F(UrlBrowserTest, ACommandLineBrowserGetsTheAddressAsOneWord)
     QFile::remove(folder.File(QStringLiteral("args")));
     w->OpenwithNetscape1->trigger(); // the menu item opens it the same way
     EXPECT_EQ(recordedArgs(), QStringList{QStringLiteral("http://a/?q=two words")});
+    // A double quote cannot end the word early.
+    QFile::remove(folder.File(QStringLiteral("args")));
+    sql(QStringLiteral("UPDATE URL SET Url = 'http://a/\" --flag' WHERE ID = 1"));
+    w->SpeedRefresh->click();
+    w->sbPreview->click();
+    EXPECT_EQ(recordedArgs(), QStringList{QStringLiteral("http://a/%22 --flag")});
 }
 
 TEST_F(UrlBrowserTest, APendingNewUrlIsStoredBeforeItIsOpened)
