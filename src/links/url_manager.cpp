@@ -167,7 +167,8 @@ TfrmUrl::TfrmUrl(QWidget* parent) : QDialog(parent)
     // Ctrl+Z and the clipboard keys run the Edit menu's commands, also in an edit box.
     vcl::RouteEditShortcuts(this, UndoRecord1, Cut1, Copy1, Paste1);
 
-    m_created = vcl::Guard([this] { FormCreate(); });
+    // An error in any step is shown, and the window opens as far as it was set up.
+    vcl::Guard([this] { FormCreate(); });
 }
 
 TfrmUrl::~TfrmUrl()
@@ -469,7 +470,6 @@ void TfrmUrl::done(int result)
     vcl::Guard([&] { closed = FormClose(); });
     if (!closed)
         return;
-    m_closed = true;
     QDialog::done(result);
 }
 

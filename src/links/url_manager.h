@@ -217,8 +217,6 @@ private:
     QToolButton* SpeedButton(const char* name, const QString& hint, int left, int icon);
 
     std::unique_ptr<TUrlRules> m_rules;
-    bool m_created = false;
-    bool m_closed = false;
 };
 
 // Set while the Url Manager exists.
