@@ -62,8 +62,9 @@ TEST_F(CategoryEditorTest, ListsInNameOrderAndGuardsCategoriesInUse)
         EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM KATEGORI WHERE Kategori = '%1'").arg(QLatin1String(c.name))),
                   c.deleted ? 0 : 1)
             << c.name;
-        if (!c.deleted)
+        if (!c.deleted) {
             EXPECT_EQ(support::Scripted().Boxes.last().Type, vcl::mtCustom); // a plain box
+        }
     }
     EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM GRUPPE WHERE KatID = 2")), 2);
 }
