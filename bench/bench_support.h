@@ -1,6 +1,9 @@
 #pragma once
 // What the benchmarks share: a clock, a cheap hash that spreads generated keys over an index's
-// order, and the process's peak memory.
+// order, the process's memory, timing medians, and a plain SQLite connection for references and
+// set-up.
+#include <QString>
+
 #include <sqlite3.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -76,5 +79,39 @@ inline long peakKb()
     getrusage(RUSAGE_SELF, &u);
     return u.ru_maxrss;
 }
+
+// A connection of its own; any failure ends the benchmark with exit code 2.
+class Raw {
+public:
+    explicit Raw(const QString& file)
+    {
+        if (sqlite3_open_v2(file.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+            std::fprintf(stderr, "cannot open %s\n", qPrintable(file));
+            std::exit(2);
+        }
+    }
+    ~Raw() { sqlite3_close_v2(m_db); }
+    void exec(const QString& sql)
+    {
+        char* msg = nullptr;
+        if (sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &msg) != SQLITE_OK) {
+            std::fprintf(stderr, "%s: %s\n", qPrintable(sql.left(200)), msg ? msg : "?");
+            std::exit(2);
+        }
+    }
+    sqlite3_stmt* prepare(const char* sql)
+    {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(m_db, sql, -1, &st, nullptr) != SQLITE_OK) {
+            std::fprintf(stderr, "%s: %s\n", sql, sqlite3_errmsg(m_db));
+            std::exit(2);
+        }
+        return st;
+    }
+    sqlite3* handle() const { return m_db; }
+
+private:
+    sqlite3* m_db = nullptr;
+};
 
 } // namespace bench
