@@ -7,9 +7,10 @@
 //       page with 2 URL macros), each generated 200 times per run.
 // The link database holds 500 categories and 200,000 memberships (100,000 URLs in two
 // categories each). Prints, for each, the generator's and the reference's time (medians of
-// several runs in this process) and their ratio, which must stay within 2 for (a) and (c), and the peak memory
-// after a quarter, half, three quarters and all of the first run of (c), which must not grow
-// with the number of pages generated. Exits with 1 when a limit is broken.
+// several runs in this process, taken in turns) and their ratio, which must stay within 2 for
+// (a) and (c), and the peak memory after a quarter, half, three quarters and all of the first
+// run of (c), which must not grow with the number of pages generated. Exits with 1 when a limit
+// is broken.
 //
 // Run a Release build: cmake -S . -B build-rel -G Ninja -DCMAKE_BUILD_TYPE=Release
 #include "app/config.h"
