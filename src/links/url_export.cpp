@@ -3,13 +3,22 @@
 #include "url_import.h"
 
 #include "components/bcombo.h"
+#include "db/database.h"
+#include "db/dialect.h"
+#include "db/engine.h"
 #include "db/datasource.h"
 #include "db/field.h"
 #include "db/query.h"
 #include "vcl/application.h"
 #include "vcl/exceptions.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace links {
 
@@ -41,8 +50,10 @@ TExportScope ScopeOf(const components::TBCombo& filter)
 
 QString ExportUrlsSql(bool scoped, const TExportScope& scope)
 {
+    // One row per membership of each exported URL, a URL's rows together and in category
+    // order, so a single pass writes the lines (and drops a membership met twice).
     QStringList sql{
-        QStringLiteral("SELECT DISTINCT D.ID, D.Url, D.Navn, D.Merknad"),
+        QStringLiteral("SELECT D.ID, D.Url, D.Navn, D.Merknad, D1.KatID, D1.Status, D2.Kategori"),
         QStringLiteral("FROM \"URL.DB\" D, \"GRUPPE.DB\" D1, \"KATEGORI.DB\" D2"),
         QStringLiteral("WHERE (D1.ID = D.ID) AND (D2.KatID = D1.KatID)"),
     };
@@ -52,88 +63,90 @@ QString ExportUrlsSql(bool scoped, const TExportScope& scope)
         const int key = scope.FilterKey.trimmed().toInt(&ok);
         if (!ok)
             throw vcl::EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(scope.FilterKey));
-        sql << QStringLiteral(" AND (D1.KatID = %1)").arg(key);
+        // The URLs of that category (when it exists), each with all its categories.
+        sql << QStringLiteral(" AND D.ID IN (SELECT S1.ID FROM \"GRUPPE.DB\" S1, \"KATEGORI.DB\" S2"
+                              " WHERE (S1.KatID = %1) AND (S2.KatID = S1.KatID))")
+                   .arg(key);
     }
-    sql << QStringLiteral("ORDER BY D.Navn");
+    sql << QStringLiteral("ORDER BY D.Navn, D.ID, D2.Kategori");
     return sql.join(u'\n');
 }
 
 void ExportUrls(const QString& path, QChar separator, bool scoped, const TExportScope& scope)
 {
-    const QString sql = ExportUrlsSql(scoped, scope);
+    const db::TranslatedSql sql = db::TranslateSql(ExportUrlsSql(scoped, scope));
+    db::TDatabase& database = LinkDatabase();
     QFile file(path);
     CreateTextFile(file);
     vcl::TCursorScope cursor;
 
-    db::TQuery qryUrl;
-    qryUrl.setObjectName(QStringLiteral("qryUrl"));
-    qryUrl.DatabaseName = Link;
-    qryUrl.UniDirectional = true; // memory stays flat in the number of URLs
-    qryUrl.SQL = sql.split(u'\n');
-    db::TDataSource dsUrl;
-    dsUrl.SetDataSet(&qryUrl);
-    db::TQuery qryCat;
-    qryCat.setObjectName(QStringLiteral("qryCat"));
-    qryCat.DatabaseName = Link;
-    qryCat.SQL = QStringList{
-        QStringLiteral("SELECT DISTINCT D.ID, D.KatID, D.Status, D1.Kategori"),
-        QStringLiteral("FROM \"GRUPPE.DB\" D, \"KATEGORI.DB\" D1"),
-        QStringLiteral("WHERE"),
-        QStringLiteral("(D.ID=:ID) AND (D1.KatID = D.KatID)"),
-        QStringLiteral("ORDER BY D1.Kategori"),
+    const QByteArray sep = QString(separator).toUtf8();
+    QByteArray line, statuses; // grow as needed: a URL in very many categories is written whole
+    line.reserve(10000);
+    statuses.reserve(1000);
+    QElapsedTimer messages;
+    messages.start();
+    auto text = [](sqlite3_stmt* row, int col) {
+        return QByteArrayView(reinterpret_cast<const char*>(sqlite3_column_text(row, col)), sqlite3_column_bytes(row, col));
     };
-    qryCat.DataSource = &dsUrl;
-
-    auto release = [&] {
-        Quietly([&] { file.close(); });
-        Quietly([&] { qryCat.Close(); });
-        Quietly([&] { qryCat.Unprepare(); });
-        Quietly([&] { qryUrl.Close(); });
+    auto writeLine = [&] {
+        line += sep;
+        line += statuses;
+        line += "\r\n";
+        if (file.write(line) != line.size())
+            throw vcl::EInOutError(QStringLiteral("Cannot write to file %1").arg(path));
+        // Waiting messages go through a few times a second, which keeps the windows live
+        // without costing the export more than the rows.
+        if (messages.hasExpired(40)) {
+            vcl::Application.ProcessMessages();
+            messages.restart();
+        }
     };
     try {
-        qryUrl.Open();
-        qryCat.Prepare();
-        qryCat.Open();
-        db::TField* url = qryUrl.Fields(1);
-        db::TField* navn = qryUrl.Fields(2);
-        db::TField* merknad = qryUrl.Fields(3);
-        // The line grows as it needs to, so a URL in very many categories is written whole and
-        // nothing goes past a fixed buffer.
-        QString line, statuses;
-        line.reserve(10000);
-        while (!qryUrl.Eof()) {
-            line.clear();
-            statuses.clear();
-            line += url->AsString();
-            line += separator;
-            line += navn->AsString();
-            line += separator;
-            line += merknad->AsString();
-            line += separator;
-            db::TField* katNavn = qryCat.FieldByName(QStringLiteral("Kategori"));
-            db::TField* status = qryCat.FieldByName(QStringLiteral("Status"));
-            bool first = true;
-            for (qryCat.First(); !qryCat.Eof(); qryCat.Next()) {
-                if (!first) {
-                    line += u',';
-                    statuses += u',';
-                }
-                first = false;
-                line += katNavn->AsString();
-                statuses += QString::number(status->AsInteger());
+        db::engine::CachedStatement rows(database, sql.Text.toUtf8(), sql.FirstTable);
+        bool open = false;
+        qint64 id = 0;
+        std::vector<std::pair<qint64, qint64>> seen; // the URL's memberships so far
+        seen.reserve(64);
+        while (rows.step()) {
+            sqlite3_stmt* row = rows.get();
+            const qint64 rowId = sqlite3_column_int64(row, 0);
+            const qint64 rowKat = sqlite3_column_int64(row, 4);
+            const qint64 rowStatus = sqlite3_column_int64(row, 5);
+            if (open && rowId == id) {
+                const std::pair<qint64, qint64> m{rowKat, rowStatus};
+                if (std::find(seen.begin(), seen.end(), m) != seen.end())
+                    continue; // each distinct membership once
+                seen.push_back(m);
+                line += ',';
+                statuses += ',';
+            } else {
+                if (open)
+                    writeLine();
+                line.clear();
+                statuses.clear();
+                line += text(row, 1);
+                line += sep;
+                line += text(row, 2);
+                line += sep;
+                line += text(row, 3);
+                line += sep;
+                open = true;
+                id = rowId;
+                seen.assign(1, {rowKat, rowStatus});
             }
-            line += separator;
-            line += statuses;
-            WriteTextLine(file, line);
-            qryUrl.Next();
-            vcl::Application.ProcessMessages();
+            line += text(row, 6);
+            statuses += text(row, 5);
         }
-        Flush(file);
+        if (open)
+            writeLine();
+        if (!file.flush())
+            throw vcl::EInOutError(QStringLiteral("Cannot write to file %1").arg(path));
     } catch (...) {
-        release();
+        file.close();
         throw;
     }
-    release();
+    file.close();
 }
 
 void ExportCategories(const QString& path)

@@ -172,14 +172,18 @@ TBatchTransaction::TBatchTransaction(db::TDatabase& database, int batchSize) : m
 
 TBatchTransaction::~TBatchTransaction()
 {
-    if (!m_own || !m_db.InTransaction())
+    if (m_done)
         return;
     // What was done stays done, as it would without the batching.
     try {
-        m_db.Commit();
+        if (BeforeCommit)
+            BeforeCommit();
+        if (m_own && m_db.InTransaction())
+            m_db.Commit();
     } catch (...) {
         try {
-            m_db.Rollback();
+            if (m_own && m_db.InTransaction())
+                m_db.Rollback();
         } catch (...) {
         }
     }
@@ -190,15 +194,19 @@ void TBatchTransaction::Step()
     if (!m_own || ++m_steps < m_batchSize)
         return;
     m_steps = 0;
+    if (BeforeCommit)
+        BeforeCommit();
     m_db.Commit();
     m_db.StartTransaction();
 }
 
 void TBatchTransaction::Finish()
 {
+    if (BeforeCommit)
+        BeforeCommit();
     if (m_own && m_db.InTransaction())
         m_db.Commit();
-    m_own = false;
+    m_done = true;
 }
 
 void CreateTextFile(QFile& file)
@@ -326,6 +334,11 @@ void TUrlImport::openTables()
     m_tblGruppe = MakeTable("tblGruppe", QStringLiteral("GRUPPE.DB"));
     m_tblKat = MakeTable("tblKat", QStringLiteral("KATEGORI.DB"), QStringLiteral("idxKategori"));
     m_tblKat->ReadOnly = true;
+    // The counter steps as NextUrlID and ReleaseUrlID do, on a table kept open for the import.
+    m_tblCount = MakeTable("tblCount", QStringLiteral("COUNT.DB"));
+    m_tblCount->Open();
+    m_lastId = m_tblCount->FieldByName(QStringLiteral("Url"))->AsInteger();
+    m_unstored = 0;
     m_tblUrl->Open();
     m_tblGruppe->Open();
     m_tblKat->Open();
@@ -337,6 +350,30 @@ void TUrlImport::closeTables()
     CloseQuietly(m_tblUrl.get());
     CloseQuietly(m_tblGruppe.get());
     CloseQuietly(m_tblKat.get());
+    CloseQuietly(m_tblCount.get());
+}
+
+// IDs are issued in memory and the counter is stored with every commit: a stop between commits
+// loses the rows and the counter's steps together.
+int32_t TUrlImport::issueId()
+{
+    m_lastId = int32_t(uint32_t(m_lastId) + 1u);
+    ++m_unstored;
+    return m_lastId;
+}
+
+void TUrlImport::releaseId()
+{
+    m_lastId = int32_t(uint32_t(m_lastId) - 1u);
+    --m_unstored;
+}
+
+void TUrlImport::storeCounter()
+{
+    if (m_unstored == 0 || !m_tblCount || !m_tblCount->Active())
+        return;
+    StepUrlCounter(*m_tblCount, m_unstored);
+    m_unstored = 0;
 }
 
 void TUrlImport::ReadLineBatch(std::vector<std::vector<QChar>>& buffers, int& filled, TImportFile& file)
@@ -383,7 +420,7 @@ int TUrlImport::ImportRecord(int fieldCount)
         return AlreadyPresent;
 
     url.Append();
-    const int32_t id = NextUrlID();
+    const int32_t id = issueId();
     bool stored = false;
     try {
         url.FieldByName(QStringLiteral("ID"))->SetAsInteger(id);
@@ -432,7 +469,7 @@ int TUrlImport::ImportRecord(int fieldCount)
         // Once the URL row is stored its ID stays in use: giving it back would have the counter
         // issue a stored ID again.
         if (!stored)
-            ReleaseUrlID();
+            releaseId();
         if (url.State() == db::dsInsert || url.State() == db::dsEdit)
             url.Cancel();
         if (gruppe.State() == db::dsInsert || gruppe.State() == db::dsEdit)
@@ -476,6 +513,7 @@ void TUrlImport::ImportUrls(const QString& path)
     std::exception_ptr failure;
     try {
         TBatchTransaction transaction(LinkDatabase());
+        transaction.BeforeCommit = [this] { storeCounter(); };
         openTables();
         const int fieldCount = int(m_fields.size());
         std::vector<std::vector<QChar>> buffers(LineBatchSize, std::vector<QChar>(2 * MaxImportLine + 1));
@@ -500,7 +538,6 @@ void TUrlImport::ImportUrls(const QString& path)
                 transaction.Step();
             }
         }
-        closeTables();
         transaction.Finish();
     } catch (...) {
         failure = std::current_exception();

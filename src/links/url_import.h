@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <array>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -48,10 +49,13 @@ QString ReportPath(const QString& importFile, const QString& name);
 // is already running instead (and leaves its end to its owner).
 class TBatchTransaction {
 public:
-    explicit TBatchTransaction(db::TDatabase& database, int batchSize = 1000);
+    explicit TBatchTransaction(db::TDatabase& database, int batchSize = 5000);
     ~TBatchTransaction(); // commits, and rolls back only what cannot be committed
     TBatchTransaction(const TBatchTransaction&) = delete;
     TBatchTransaction& operator=(const TBatchTransaction&) = delete;
+
+    // Runs before every commit, so what the batch keeps aside is written with it.
+    std::function<void()> BeforeCommit;
 
     // One unit of work is whole: commits when a batch is full.
     void Step();
@@ -63,6 +67,7 @@ private:
     int m_batchSize;
     int m_steps = 0;
     bool m_own = false;
+    bool m_done = false;
 };
 
 // Text files the imports and exports write: created anew (EInOutError "Cannot create file ..."
@@ -136,14 +141,20 @@ private:
     void openTables();
     void closeTables();
     int categoryKey(const QString& name);
+    int32_t issueId();
+    void releaseId();
+    void storeCounter();
 
     QStringList m_fields;
     QChar m_separator;
     TPartStarts m_starts{};
     TImportCounts m_counts;
     QString m_errorPath;
-    std::unique_ptr<db::TTable> m_tblUrl, m_tblGruppe, m_tblKat;
-    QHash<QString, int> m_catCache; // name as looked up -> KatID, -1 for none
+    std::unique_ptr<db::TTable> m_tblUrl, m_tblGruppe, m_tblKat, m_tblCount;
+    QHash<QString, int> m_catCache;
+    // The URL ID counter as the import has moved it, and the steps not yet stored in COUNT.DB.
+    int32_t m_lastId = 0;
+    int32_t m_unstored = 0; // name as looked up -> KatID, -1 for none
 };
 
 // The category import of a file of names, one per line; shows "No Categories in file" or the
