@@ -1,6 +1,8 @@
 #include "about_box.h"
 
+#include "components/fxlabel.h"
 #include "vcl/guard.h"
+#include "vcl/position.h"
 
 #include <QFrame>
 #include <QGuiApplication>
@@ -29,10 +31,19 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent)
     picture->setPixmap(QPixmap(QStringLiteral(":/vornalis/vornalis.png")));
     picture->setScaledContents(true);
 
-    FxLabel1 = new QLabel(QStringLiteral("Beta 0.90"), panel);
+    // The form's font: 13 pixels high, in the window text colour.
+    QFont formFont = font();
+    formFont.setPixelSize(13);
+    setFont(formFont);
+
+    FxLabel1 = new components::TFxLabel(panel);
     FxLabel1->setObjectName(QStringLiteral("FxLabel1"));
-    FxLabel1->setAlignment(Qt::AlignCenter);
     FxLabel1->setGeometry(74, 121, 100, 16);
+    FxLabel1->SetAlignment(vcl::taCenter);
+    FxLabel1->SetBevelOuter(vcl::bvNone);
+    FxLabel1->SetColor(vcl::clBtnFace);
+    FxLabel1->SetTextStyle(components::tsRaised);
+    FxLabel1->SetCaption(QStringLiteral("Beta 0.90"));
 
     Comments = new QLabel(QStringLiteral("https://vornalis.example.org/"), panel);
     Comments->setObjectName(QStringLiteral("Comments"));
@@ -50,8 +61,7 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent)
     OKButton->setFocus();
     vcl::Connect(OKButton, &QPushButton::clicked, this, [this] { accept(); });
 
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    vcl::CenterOnScreen(this);
 }
 
 } // namespace app

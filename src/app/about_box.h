@@ -1,5 +1,7 @@
 #pragma once
 // The About box.
+#include "components/fxlabel.h"
+
 #include <QDialog>
 
 class QLabel;
@@ -12,7 +14,7 @@ class TAboutBox : public QDialog {
 public:
     explicit TAboutBox(QWidget* parent = nullptr);
 
-    QLabel* FxLabel1;
+    components::TFxLabel* FxLabel1;
     QLabel* Comments;
     QPushButton* OKButton;
 };

@@ -209,14 +209,19 @@ void TfrmMain::CreateCatalogue()
     // A shortcut does what the menu would offer at that moment: while the menu is closed the
     // three items stay on, and each asks the menu's enabling afresh before it acts.
     vcl::Connect(Edit1, &QMenu::aboutToShow, this, [this] { Edit1Click(); });
-    vcl::Connect(Edit1, &QMenu::aboutToHide, this, [this] {
+    auto allOn = [this] {
         for (QAction* a : {Undo1, Cut1, Copy1})
             a->setEnabled(true);
-    });
-    auto whenOffered = [this](QAction* item, void (TfrmMain::*handler)()) {
-        vcl::Connect(item, &QAction::triggered, this, [this, item, handler] {
+    };
+    vcl::Connect(Edit1, &QMenu::aboutToHide, this, allOn);
+    auto whenOffered = [this, allOn](QAction* item, void (TfrmMain::*handler)()) {
+        vcl::Connect(item, &QAction::triggered, this, [this, allOn, item, handler] {
             Edit1Click();
-            if (item->isEnabled())
+            const bool offered = item->isEnabled();
+            // Back on for the next shortcut, unless the open menu shows the state.
+            if (!Edit1->isVisible())
+                allOn();
+            if (offered)
                 (this->*handler)();
         });
     };

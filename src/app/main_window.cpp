@@ -1,6 +1,7 @@
 #include "main_window.h"
 
 #include "about_box.h"
+#include "components/oneinst.h"
 #include "components/placemnt.h"
 #include "db/database.h"
 #include "db/dataset.h"
@@ -8,6 +9,7 @@
 #include "db/table.h"
 #include "db/datasource.h"
 #include "vcl/application.h"
+#include "vcl/edit_shortcuts.h"
 #include "vcl/guard.h"
 
 #include <QAction>
@@ -72,9 +74,17 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
     CreateDataSets();
     CreateCatalogue();
     CreatePageTools();
+    CreatePreviewTools();
+    // Ctrl+Z and the clipboard keys run the Edit menu's commands, also in an edit box.
+    vcl::RouteEditShortcuts(this, Undo1, Cut1, Copy1, Paste1);
 
     Placement = new components::TPlacement(this);
     Placement->Section = QStringLiteral("frmMain");
+
+    // With its components in place and before the creation handler: a second copy ends here.
+    OneInstance1 = new components::TOneInstance(this);
+    OneInstance1->DisplayMessage = true;
+    OneInstance1->Loaded();
 
     // An error in any step is shown, and the window goes on as far as it was set up.
     vcl::Guard([this] { FormCreate(); });
@@ -207,8 +217,9 @@ void TfrmMain::CreateDataSets()
 void TfrmMain::FormCreate()
 {
     ReadConfig();
+    // A file that cannot be written is reported, and the pages are opened all the same.
     if (!QFileInfo::exists(IniFileName()))
-        WriteConfig();
+        vcl::Guard([this] { WriteConfig(); });
     dbLink->Params.append(QStringLiteral("PATH=") + vcl::Application.ExeDir() + QStringLiteral("system"));
     dbLink->Open();
     vcl::Application.HelpFile = vcl::Application.ExeDir() + QStringLiteral("VORNALIS.HLP");
@@ -218,6 +229,7 @@ void TfrmMain::FormCreate()
     QApplication::clipboard()->clear();
     Placement->IniFileName = IniFileName();
     Placement->RestorePlacement();
+    initPreviewBtn(this);
 }
 
 void TfrmMain::FormShow()

@@ -10,7 +10,6 @@
 
 class QAction;
 class QCheckBox;
-class QFile;
 class QFrame;
 class QGroupBox;
 class QLabel;
@@ -19,7 +18,7 @@ class QMenu;
 class QRadioButton;
 class QToolButton;
 
-namespace components { class TPlacement; }
+namespace components { class TOneInstance; class TPlacement; }
 namespace dbctrls {
 class TDBEdit;
 class TDBGrid;
@@ -36,8 +35,10 @@ class TField;
 
 namespace app {
 
-// The longest page file name used when a page is generated.
-inline constexpr int MaxPageFileName = 79;
+// The longest page file name: the width of the page row's `File name`; a name is used whole.
+inline constexpr int MaxPageFileName = 255;
+
+class TOutputFile;
 
 class TfrmMain : public QMainWindow {
     Q_OBJECT
@@ -73,9 +74,9 @@ public:
     // Makes the list row of this page current, else the first row.
     void FindSideID(int16_t Id);
     // Opens File on Name for writing (output_file.cpp); on failure asks for another file. Name
-    // comes back unchanged (opened as given), changed (opened on the file chosen, at most 79
-    // characters) or empty (nothing opened: skip the page).
-    void OpenOutputFile(QFile& File, QString& Name);
+    // comes back unchanged (opened as given), changed (opened on the file chosen) or empty
+    // (nothing opened: skip the page). The caller commits the file when the page is complete.
+    void OpenOutputFile(TOutputFile& File, QString& Name);
 
     // The page table's events.
     void tblSideBeforeClose();
@@ -107,6 +108,7 @@ public:
 
     // Page kinds and the tools they enable (page_tools.cpp).
     void CreatePageTools();
+    void CreatePreviewTools();
     void dsSideDataChange(db::TField* field);
     void sbTmpltClick();
     void sbDataClick();
@@ -116,6 +118,19 @@ public:
     void Change1Click();
     void rmData();
     void rmTmplt();
+
+    // Preview in the browser (preview.cpp). Sender carries the browser kind in its "Tag".
+    void initPreviewBtn(QObject* Sender);
+    void sbPreviewClick(QObject* Sender);
+    void Preview1Click(QObject* Sender);
+    bool ftpChkFiles(const QString& Kind, const QString& ProgramPath);
+    // The one of the four preview buttons that is shown.
+    QToolButton* VisiblePreviewButton() const;
+    // The current page's file name from the list; empty without a page.
+    QString CurrentPageFile() const;
+    // Transfer through the FTP program (ftpdlg.cpp).
+    void sbFtpClick();
+    void SendFiles(const QString& remote);
 
     // Database connection and the catalogue's datasets.
     db::TDatabase* dbLink = nullptr;
@@ -129,6 +144,7 @@ public:
     db::TQuery* qryC2T = nullptr;
 
     components::TPlacement* Placement = nullptr;
+    components::TOneInstance* OneInstance1 = nullptr;
 
     // Tool bar and panels.
     QFrame* Panel1 = nullptr;

@@ -6,6 +6,7 @@
 #include "db/field.h"
 #include "db/query.h"
 #include "db/table.h"
+#include "options.h"
 #include "tool_windows.h"
 #include "vcl/dialogs.h"
 #include "vcl/guard.h"
@@ -100,8 +101,10 @@ void ApplyPageTools(TfrmMain& w, int kind)
     setTool(w.sbData, w.VNEdit1, s->VNEdit && tools.ShowVnEdit);
     w.Change1->setEnabled(s->Change && tools.QuickLinksToMacroText);
     setTool(w.sbExport, w.Generate1, s->Generate && tools.ShowGenerate);
-    // Preview and transfer are set by the preview and transfer commands once they are built;
-    // until then s->Preview and s->Transfer are not applied and both stay off.
+    for (QToolButton* b : {w.sbPreview, w.sbNetscape, w.sbIexplore, w.sbMosaic})
+        b->setEnabled(s->Preview);
+    w.Preview1->setEnabled(s->Preview);
+    setTool(w.sbFtp, w.Ftp1, s->Transfer);
     if (s->NewCaption)
         w.setWindowTitle(w.CaptionPrefix + QStringLiteral("(new)"));
 }
@@ -143,9 +146,7 @@ void TfrmMain::CreatePageTools()
         a->setEnabled(false);
     for (QToolButton* b : {sbTmplt, sbData, sbExport, sbPreview, sbFtp, sbNetscape, sbIexplore, sbMosaic})
         b->setEnabled(false);
-    const TToolWindows& tools = ToolWindows();
-    setTool(sbUrl, UrlManager1, bool(tools.ShowUrlManager));
-    Preferences1->setEnabled(bool(tools.ShowPreferences));
+    setTool(sbUrl, UrlManager1, bool(ToolWindows().ShowUrlManager));
 }
 
 void TfrmMain::dsSideDataChange(db::TField*)
@@ -218,8 +219,8 @@ void TfrmMain::sbExportClick()
 
 void TfrmMain::Preferences1Click()
 {
-    if (ToolWindows().ShowPreferences)
-        ToolWindows().ShowPreferences(*this);
+    TdlgOptions dialog(nullptr);
+    dialog.exec();
 }
 
 void TfrmMain::Change1Click()

@@ -1,6 +1,9 @@
 #include "splash.h"
 
+#include "components/blotter.h"
+#include "components/fxlabel.h"
 #include "win/numcolors.h"
+#include "vcl/position.h"
 
 #include <QFont>
 #include <QFrame>
@@ -13,18 +16,23 @@
 namespace app {
 
 namespace {
-QLabel* fxLabel(QWidget* parent, const char* name, const QString& text, int pixelSize, bool italic, QRect rect)
+components::TFxLabel* fxLabel(QWidget* parent, const char* name, const QString& text, int pixelSize, bool italic,
+                              QRect rect)
 {
-    auto* label = new QLabel(text, parent);
+    auto* label = new components::TFxLabel(parent);
     label->setObjectName(QLatin1String(name));
+    label->setGeometry(rect);
+    label->SetAlignment(vcl::taCenter);
+    label->SetBevelOuter(vcl::bvNone);
+    label->SetColor(vcl::clNavy);
+    label->SetTextStyle(components::tsRaised);
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(pixelSize);
     font.setBold(true);
     font.setItalic(italic);
     label->setFont(font);
-    label->setAlignment(Qt::AlignCenter);
-    label->setStyleSheet(QStringLiteral("color: #800000; background: transparent;"));
-    label->setGeometry(rect);
+    label->SetFontColor(vcl::clMaroon);
+    label->SetCaption(text);
     label->hide();
     return label;
 }
@@ -46,17 +54,18 @@ TfrmSplash::TfrmSplash(QWidget* parent) : QDialog(parent, Qt::SplashScreen | Qt:
     Image1->setPixmap(QPixmap(QStringLiteral(":/vornalis/vornalis.png")));
     Image1->setScaledContents(true);
 
-    zubSmoothBlotter1 = new QFrame(Panel1);
+    zubSmoothBlotter1 = new components::TzubSmoothBlotter(Panel1);
     zubSmoothBlotter1->setObjectName(QStringLiteral("zubSmoothBlotter1"));
     zubSmoothBlotter1->setGeometry(1, 1, 399, 224);
-    zubSmoothBlotter1->setStyleSheet(QStringLiteral("QFrame#zubSmoothBlotter1 { background: #000080; border: 8px ridge #c0c0c0; }"));
+    zubSmoothBlotter1->SetBorderWidth(8);
+    zubSmoothBlotter1->Caption = QStringLiteral("zubSmoothBlotter1");
+    zubSmoothBlotter1->SetColor(vcl::clNavy);
     zubSmoothBlotter1->hide();
     FxLabel1 = fxLabel(zubSmoothBlotter1, "FxLabel1", QStringLiteral("Vornalis"), 64, true, QRect(12, 28, 377, 81));
     FxLabel2 = fxLabel(zubSmoothBlotter1, "FxLabel2", QStringLiteral("Beta 0.90"), 16, false, QRect(144, 116, 100, 30));
     FxLabel3 = fxLabel(zubSmoothBlotter1, "FxLabel3", QStringLiteral("Your links, your pages"), 16, false, QRect(24, 164, 357, 30));
 
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    vcl::CenterOnScreen(this);
 
     FormCreate(win::DisplayNumColors());
 }

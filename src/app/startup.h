@@ -2,7 +2,11 @@
 
 namespace app {
 
-// The program entry: title, splash window, main window, message loop. Returns the exit code.
+// The program entry: the application, then RunMainWindow. Returns the exit code.
 int RunProgram(int argc, char** argv);
+
+// Title, splash window, main window and the message loop, in the running application, until the
+// main window has gone. Returns the exit code.
+int RunMainWindow();
 
 } // namespace app

@@ -18,7 +18,6 @@ struct TToolWindows {
     std::function<void(TfrmMain&)> ShowUrlManager;
     std::function<void(TfrmMain&)> ShowVnEdit;
     std::function<void(TfrmMain&)> ShowQuickLinks;
-    std::function<void(TfrmMain&)> ShowPreferences;
 };
 
 TToolWindows& ToolWindows();

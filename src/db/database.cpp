@@ -28,6 +28,34 @@ std::vector<TDatabase*>& registry()
     return all;
 }
 
+// Why the file is not the program's database (empty when it is): it holds every table of the
+// catalogue.
+QString notOurs(sqlite3* h, const QString& file)
+{
+    if (QFileInfo(file).size() == 0)
+        return QStringLiteral("the file is empty");
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(h, "SELECT name FROM sqlite_master WHERE type = 'table'", -1, &st, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(st);
+        return QString::fromUtf8(sqlite3_errmsg(h));
+    }
+    QStringList tables;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+        tables << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE)
+        return QString::fromUtf8(sqlite3_errmsg(h));
+    QStringList missing;
+    for (const TableDef& t : Catalogue())
+        if (!tables.contains(t.Name, Qt::CaseInsensitive))
+            missing << t.Name;
+    if (missing.isEmpty())
+        return QString();
+    return (missing.size() == 1 ? QStringLiteral("it has no table ") : QStringLiteral("it has no tables ")) +
+           missing.join(QStringLiteral(", "));
+}
+
 } // namespace
 
 // Copies the WAL back into the database file on a connection and thread of its own, so that a
@@ -172,6 +200,12 @@ void TDatabase::Open()
     }
     sqlite3_extended_result_codes(h, 1);
     sqlite3_busy_timeout(h, BusyTimeout);
+    // Another program's file is left as it is: this check only reads, and comes before the
+    // journal mode is set.
+    if (const QString why = notOurs(h, file); !why.isEmpty()) {
+        sqlite3_close_v2(h);
+        throw vcl::EDatabaseError(QStringLiteral("%1 is not a Vornalis database: %2").arg(file, why));
+    }
     InstallLike(h);
     m_handle = h;
     m_fileName = file;

@@ -1,6 +1,7 @@
 #include "generate_dialog.h"
 
 #include "app/main_window.h"
+#include "app/output_file.h"
 #include "db/datasource.h"
 #include "db/field.h"
 #include "db/query.h"
@@ -172,11 +173,12 @@ void TdlgGen::GeneratePage()
         return;
 
     const QString stored = side.FieldByName(QStringLiteral("File name"))->AsString();
-    QString name = vcl::cut(stored, app::MaxPageFileName);
+    // The stored name is used whole: a cut one would name another file.
+    QString name = stored;
     const int kind = side.FieldByName(QStringLiteral("Edit"))->AsInteger();
     const int32_t id = side.FieldByName(QStringLiteral("Id"))->AsInteger();
 
-    QFile file;
+    app::TOutputFile file;
     main.OpenOutputFile(file, name);
     if (name.isEmpty())
         return;
@@ -195,14 +197,12 @@ void TdlgGen::GeneratePage()
         case 1: GenerateFreePage(id, file); break;
         default: break; // a new page, or no kind: the file stays empty
         }
+        // Only a complete page takes the old one's place.
+        file.Commit();
     } catch (...) {
-        file.close();
+        file.Discard();
         throw;
     }
-    // On a failed flush the file closes as it goes out of scope.
-    if (!file.flush())
-        RaiseIOError(file);
-    file.close();
 }
 
 } // namespace pages

@@ -1,10 +1,13 @@
 #include "page_output.h"
 
+#include "app/output_file.h"
 #include "vcl/exceptions.h"
 #include "vcl/strutils.h"
 
 #include <QFileDevice>
 #include <QLocale>
+
+#include <cerrno>
 
 namespace pages {
 
@@ -24,6 +27,7 @@ void WritePageBytes(QFileDevice& file, const QByteArray& bytes)
 {
     // Browsers take the mark as the page's encoding; the page skeleton declares none.
     static const QByteArray bom("\xEF\xBB\xBF");
+    errno = 0; // so that a failure below reports its own cause
     if (file.pos() == 0 && !bytes.isEmpty()) {
         if (file.write(bom) != bom.size())
             RaiseIOError(file);
@@ -34,7 +38,8 @@ void WritePageBytes(QFileDevice& file, const QByteArray& bytes)
 
 void RaiseIOError(const QFileDevice& file)
 {
-    throw vcl::EInOutError(QStringLiteral("I/O error: ") + file.errorString(), int(file.error()));
+    const int systemError = errno;
+    throw vcl::EInOutError(QStringLiteral("I/O error: ") + app::WriteErrorText(file, systemError), int(file.error()));
 }
 
 TPageDate& PageDate()

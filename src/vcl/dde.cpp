@@ -1,6 +1,7 @@
 #include "dde.h"
 
 #include "guard.h"
+#include "win/private_folder.h"
 #include "win/winexec.h"
 
 #include <QDir>
@@ -59,29 +60,9 @@ std::optional<Frame> take(QByteArray& buffer, bool& bad)
     return f;
 }
 
-// A folder of ours that nobody else can enter: made when missing, refused when it is a link,
-// another user's, or open to others.
-bool privateFolder(const QString& path)
-{
-    const QByteArray native = QFile::encodeName(path);
-    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
-        return false;
-    struct stat st {};
-    if (::lstat(native.constData(), &st) != 0)
-        return false;
-    return S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 077) == 0;
-}
-
 QString socketFolder()
 {
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QFileInfo(runtime).isDir()) {
-        const QString folder = runtime + QStringLiteral("/vornalis-dde");
-        if (privateFolder(folder))
-            return folder;
-    }
-    const QString folder = QStringLiteral("/tmp/vornalis-dde-%1").arg(::getuid());
-    return privateFolder(folder) ? folder : QString();
+    return win::PrivateFolder(QStringLiteral("vornalis-dde"));
 }
 
 // Waits in a local event loop for ms, so that servers in this process go on serving.

@@ -1,5 +1,6 @@
 #include "catalogue_fixture.h"
 
+#include "app/output_file.h"
 #include "vcl/application.h"
 #include "vcl/exceptions.h"
 
@@ -46,14 +47,17 @@ TEST_F(OutputFileTest, AFileThatCanBeCreatedOpensWithoutAQuestion)
         ASSERT_TRUE(old.open(QIODevice::WriteOnly));
         old.write("an older, longer page");
     }
-    QFile file;
+    app::TOutputFile file;
     QString given = name;
     window->OpenOutputFile(file, given);
     EXPECT_EQ(given, name);
     ASSERT_TRUE(file.isOpen());
-    // The caller's bytes go in as they are: CR LF stays CR LF, the old text is gone.
+    // The caller's bytes go in as they are: CR LF stays CR LF; the old text stays until the new
+    // one is committed, and is then gone.
     file.write("<p>\r\n");
-    file.close();
+    ASSERT_TRUE(file.flush());
+    EXPECT_EQ(contents(name), QByteArray("an older, longer page"));
+    file.Commit();
     EXPECT_EQ(contents(name), QByteArray("<p>\r\n"));
     EXPECT_TRUE(support::Scripted().Boxes.isEmpty());
     EXPECT_TRUE(support::Scripted().FileDialogs.isEmpty());
@@ -74,7 +78,7 @@ TEST_F(OutputFileTest, AFileThatCannotBeCreatedBringsTheQuestion)
         {"No", vcl::mrNo, std::nullopt, QString(), false},
         {"Yes, then Cancel", vcl::mrYes, QString(), QString(), false},
         {"Yes, then a file", vcl::mrYes, chosen, chosen, true},
-        {"Yes, then a long path", vcl::mrYes, longChosen, longChosen.left(79), true},
+        {"Yes, then a long path", vcl::mrYes, longChosen, longChosen, true},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
@@ -85,7 +89,7 @@ TEST_F(OutputFileTest, AFileThatCannotBeCreatedBringsTheQuestion)
         else if (k.dialog)
             support::Scripted().PushFile(*k.dialog);
 
-        QFile file;
+        app::TOutputFile file;
         QString name = unwritable();
         {
             vcl::TCursorScope hourglass; // as the generator calls it
@@ -95,7 +99,7 @@ TEST_F(OutputFileTest, AFileThatCannotBeCreatedBringsTheQuestion)
         EXPECT_EQ(name, k.name);
         EXPECT_EQ(file.isOpen(), k.opened);
         if (k.opened) {
-            EXPECT_EQ(file.fileName(), *k.dialog);
+            EXPECT_EQ(file.Target(), *k.dialog);
         }
 
         ASSERT_EQ(support::Scripted().Boxes.size(), 1);
@@ -122,7 +126,7 @@ TEST_F(OutputFileTest, AFileThatCannotBeCreatedBringsTheQuestion)
     support::Scripted().Reset();
     support::Scripted().PushAnswer(vcl::mrYes);
     support::Scripted().PushCancel();
-    QFile file;
+    app::TOutputFile file;
     QString name = unwritable();
     window->OpenOutputFile(file, name);
     ASSERT_EQ(support::Scripted().FileDialogs.size(), 1);
@@ -133,11 +137,18 @@ TEST_F(OutputFileTest, AChosenFileThatFailsTooGoesToTheCallerWithoutASecondQuest
 {
     support::Scripted().PushAnswer(vcl::mrYes);
     support::Scripted().PushFile(folder.File(QStringLiteral("also/missing.htm")));
-    QFile file;
+    app::TOutputFile file;
     QString name = unwritable();
     {
         vcl::TCursorScope hourglass;
-        EXPECT_THROW(window->OpenOutputFile(file, name), vcl::EInOutError);
+        try {
+            window->OpenOutputFile(file, name);
+            ADD_FAILURE() << "opened";
+        } catch (const vcl::EInOutError& e) {
+            // The message names the file and the cause.
+            EXPECT_EQ(e.Message(), QStringLiteral("Cannot create file ") + folder.File(QStringLiteral("also/missing.htm")) +
+                                       QStringLiteral(": No such file or directory"));
+        }
         EXPECT_EQ(screenCursor(), Qt::WaitCursor);
     }
     EXPECT_EQ(name, unwritable());
@@ -154,7 +165,7 @@ TEST_F(OutputFileTest, AfterTheBrowseButtonTheDialogKeepsItsFilterAndAsksNoOverw
     support::Scripted().Reset();
     support::Scripted().PushAnswer(vcl::mrYes);
     support::Scripted().PushCancel();
-    QFile file;
+    app::TOutputFile file;
     QString name = unwritable();
     window->OpenOutputFile(file, name);
     ASSERT_EQ(support::Scripted().FileDialogs.size(), 1);

@@ -622,6 +622,60 @@ TEST_F(CatalogueTest, EditMenuShortcutsTakeTheStateOfTheMoment)
     EXPECT_FALSE(window->Undo1->isEnabled());
 }
 
+TEST_F(CatalogueTest, UndoKeyInAnEditBoxUndoesThePageEdit)
+{
+    addPages(QStringLiteral("('Alpha', 'first', '/web/a.htm', 0), ('Beta', 'second', '/web/b.htm', 0)"));
+    openWindow();
+    window->eFltr->setText(QStringLiteral("keep"));
+    const std::pair<const char*, QWidget*> boxes[] = {{"dbeTitle", window->dbeTitle},
+                                                      {"dbeMrknd", window->dbeMrknd},
+                                                      {"dbeFilnavn", window->dbeFilnavn},
+                                                      {"eFltr", window->eFltr}};
+    // Twice round, so that a second edit after an undo is undone as well.
+    for (int round = 0; round < 2; ++round)
+        for (auto [name, box] : boxes) {
+            SCOPED_TRACE(std::string(name) + " round " + std::to_string(round));
+            window->dbeTitle->setFocus();
+            QTest::keyClicks(window->dbeTitle, QStringLiteral("x"));
+            ASSERT_EQ(window->tblSide->State(), db::dsEdit);
+            box->setFocus();
+            ASSERT_TRUE(box->hasFocus());
+            QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
+            EXPECT_EQ(window->tblSide->State(), db::dsBrowse);
+            EXPECT_EQ(window->tblSide->MasterSource.get(), window->dsSide);
+            EXPECT_EQ(window->dbeTitle->text(), QStringLiteral("Alpha"));
+            EXPECT_EQ(window->eFltr->text(), QStringLiteral("keep"));
+        }
+    // Moving to the next page then stores nothing and keeps the list as it was.
+    window->DBGrid1->setFocus(Qt::TabFocusReason);
+    window->qrySide->Next();
+    EXPECT_EQ(pageField("Title"), QStringLiteral("Beta"));
+    EXPECT_EQ(stored("SELECT Title || '|' || Comment FROM SIDE ORDER BY Title"), (QStringList{"Alpha|first", "Beta|second"}));
+}
+
+TEST_F(CatalogueTest, ClipboardKeysInAnEditBoxRunTheEditMenu)
+{
+    addPages(QStringLiteral("('Alpha', 'first', '/web/a.htm', 0)"));
+    openWindow();
+    window->dbeTitle->setFocus();
+    window->dbeTitle->setSelection(0, 3);
+    QTest::keyClick(window->dbeTitle, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("Alp"));
+    EXPECT_EQ(window->tblSide->State(), db::dsBrowse);
+    QTest::keyClick(window->dbeTitle, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(window->dbeTitle->text(), QStringLiteral("ha"));
+    EXPECT_EQ(window->tblSide->State(), db::dsEdit);
+    window->dbeMrknd->setFocus();
+    window->dbeMrknd->setCursorPosition(0);
+    QTest::keyClick(window->dbeMrknd, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(window->dbeMrknd->text(), QStringLiteral("Alpfirst"));
+    // And the undo key drops the lot.
+    QTest::keyClick(window->dbeMrknd, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(window->dbeTitle->text(), QStringLiteral("Alpha"));
+    EXPECT_EQ(window->dbeMrknd->text(), QStringLiteral("first"));
+    EXPECT_EQ(stored("SELECT Title || '|' || Comment FROM SIDE"), QStringList{"Alpha|first"});
+}
+
 // ---- size ----
 
 TEST_F(CatalogueTest, ResizingPlacesTheControlsFromTheRightEdge)

@@ -17,12 +17,15 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 
 namespace {
@@ -113,6 +116,21 @@ TEST_F(MainWindowTest, MissingDatabaseShowsTheErrorAndTheWindowStillOpens)
     closeAndFree(w);
     // The program never creates the database.
     EXPECT_FALSE(QFile::exists(folder.Database()));
+}
+
+TEST_F(MainWindowTest, AnEmptyDatabaseFileIsReportedAndLeftEmpty)
+{
+    {
+        QFile empty(folder.Database());
+        ASSERT_TRUE(empty.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    }
+    auto* w = new app::TfrmMain();
+    EXPECT_EQ(support::Scripted().Texts(),
+              QStringList{folder.Database() + QStringLiteral(" is not a Vornalis database: the file is empty")});
+    EXPECT_FALSE(w->qrySide->Active());
+    w->show();
+    closeAndFree(w);
+    EXPECT_EQ(QFileInfo(folder.Database()).size(), 0);
 }
 
 TEST_F(MainWindowTest, ClosingStoresAnEditAndDropsAnUnstoredNewPage)
@@ -234,6 +252,10 @@ TEST_F(MainWindowTest, CommandsWithoutADatabaseFailCleanly)
             if (a->isSeparator() || !a->isEnabled() || name == QLatin1String("Exit1") || name == QLatin1String("About1"))
                 continue;
             triggered << name;
+            // The preferences dialog needs no database; it is closed unchanged.
+            std::unique_ptr<support::WhenModal> close;
+            if (name == QLatin1String("Preferences1"))
+                close = std::make_unique<support::WhenModal>([](QWidget* d) { static_cast<QDialog*>(d)->reject(); });
             a->trigger();
         }
     EXPECT_FALSE(triggered.isEmpty());

@@ -57,7 +57,6 @@ protected:
         };
         t.ShowVnEdit = [this](app::TfrmMain&) { opened << "VnEdit"; };
         t.ShowQuickLinks = [this](app::TfrmMain&) { opened << "QuickLinks"; };
-        t.ShowPreferences = [this](app::TfrmMain&) { opened << "Preferences"; };
     }
 
     void open()
@@ -135,7 +134,7 @@ TEST_F(PageToolsTest, TheCurrentPagesKindSetsTheToolsAndTheCaption)
     allTools();
     sql("INSERT INTO SIDE (Title, Comment, \"File name\", Edit) VALUES ('A new', '', '/w/a.htm', 0), "
         "('B free', '', '/w/b.htm', 1), ('C quick', '', '/w/c.htm', 2), ('D odd', '', '/w/d.htm', 7)");
-    // Programs that exist: transfer and preview still wait for their own commands.
+    // Programs that exist: transfer and preview follow the page kind.
     QFile ftp(folder.File("ftp")), browser(folder.File("browser"));
     ftp.open(QIODevice::WriteOnly);
     browser.open(QIODevice::WriteOnly);
@@ -149,18 +148,23 @@ TEST_F(PageToolsTest, TheCurrentPagesKindSetsTheToolsAndTheCaption)
         const char* title;
         Tools tools;
         const char* caption;
+        bool previewAndTransfer;
     } cases[] = {
-        {"A new", {true, true, false, false}, "Vornalis - (new)"},
-        {"B free", {false, true, false, true}, "Vornalis - B free"},
-        {"C quick", {true, false, true, true}, "Vornalis - C quick"},
-        {"D odd", {true, false, true, true}, "Vornalis - D odd"}, // another kind leaves the tools
-        {"A new", {true, true, false, false}, "Vornalis - (new)"},
+        {"A new", {true, true, false, false}, "Vornalis - (new)", false},
+        {"B free", {false, true, false, true}, "Vornalis - B free", true},
+        {"C quick", {true, false, true, true}, "Vornalis - C quick", true},
+        {"D odd", {true, false, true, true}, "Vornalis - D odd", true}, // another kind leaves the tools
+        {"A new", {true, true, false, false}, "Vornalis - (new)", false},
     };
     for (const auto& c : cases) {
         select(QString::fromLatin1(c.title));
         EXPECT_EQ(tools(), c.tools) << c.title;
         EXPECT_EQ(w->windowTitle(), QString::fromLatin1(c.caption));
-        expectNoPreviewOrTransfer();
+        // The four preview buttons and the menu item go together, and the transfer with them.
+        for (QToolButton* b : {w->sbPreview, w->sbNetscape, w->sbIexplore, w->sbMosaic, w->sbFtp})
+            EXPECT_EQ(b->isEnabled(), c.previewAndTransfer) << c.title << " " << b->objectName().toStdString();
+        EXPECT_EQ(w->Preview1->isEnabled(), c.previewAndTransfer) << c.title;
+        EXPECT_EQ(w->Ftp1->isEnabled(), c.previewAndTransfer) << c.title;
         EXPECT_TRUE(w->sbUrl->isEnabled());
         EXPECT_TRUE(w->UrlManager1->isEnabled());
         EXPECT_TRUE(w->Preferences1->isEnabled());
@@ -180,7 +184,8 @@ TEST_F(PageToolsTest, ToolsWithoutTheirWindowStayOff)
     EXPECT_EQ(tools(), (Tools{false, false, false, true}));
     EXPECT_FALSE(w->sbUrl->isEnabled());
     EXPECT_FALSE(w->UrlManager1->isEnabled());
-    EXPECT_FALSE(w->Preferences1->isEnabled());
+    // The preferences dialog is part of the main program itself.
+    EXPECT_TRUE(w->Preferences1->isEnabled());
     expectNoPreviewOrTransfer();
 
     w->Generate1->trigger();
@@ -204,8 +209,7 @@ TEST_F(PageToolsTest, CommandsOpenTheirWindowsAfterSettlingAPendingEdit)
     w->sbUrl->click();
     EXPECT_TRUE(hiddenWhileOpen);
     EXPECT_TRUE(w->isVisible());
-    w->Preferences1->trigger();
-    EXPECT_EQ(opened, (QStringList{"Generate", "QuickLinks", "UrlManager", "Preferences"}));
+    EXPECT_EQ(opened, (QStringList{"Generate", "QuickLinks", "UrlManager"}));
 }
 
 TEST_F(PageToolsTest, VnEditMakesANewPageFreeAndQuickLinksNeedsAPage)

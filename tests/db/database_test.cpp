@@ -8,6 +8,10 @@
 #include <gmock/gmock.h>
 
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <functional>
 #include <QFileInfo>
 
 using namespace db;
@@ -57,6 +61,53 @@ TEST(Database, NeverCreatesAMissingFileOrFolder)
     EXPECT_FALSE(QFileInfo::exists(missingFolder + QStringLiteral("/link.sqlite")));
 
     EXPECT_THAT(open(QStringLiteral("NOPATH=x")), HasSubstr("PATH"));
+}
+
+TEST(Database, AFileThatIsNotOursIsReportedAndLeftAsItIs)
+{
+    struct Case {
+        const char* what;
+        std::function<void(const QString& file)> make;
+        const char* why;
+    };
+    auto sqlite = [](const char* statements) {
+        return [statements](const QString& file) { dbtest::RawConnection(file).exec(QString::fromUtf8(statements)); };
+    };
+    auto bytes = [](const char* content) {
+        return [content](const QString& file) {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        };
+    };
+    const Case cases[] = {
+        {"an empty file", bytes(""), "the file is empty"},
+        {"a text file", bytes("just some text, long enough to look like a header of something..........."),
+         "file is not a database"},
+        {"another program's database", sqlite("CREATE TABLE notes (id INTEGER PRIMARY KEY, body TEXT)"),
+         "it has no tables SIDE, URL, KATEGORI, GRUPPE, COUNT, DATA, TEMPLATE, CAT2TMPT, HTML, HTMLKAT"},
+        {"the page table alone", sqlite("CREATE TABLE side (Id INTEGER PRIMARY KEY)"),
+         "it has no tables URL, KATEGORI, GRUPPE, COUNT, DATA, TEMPLATE, CAT2TMPT, HTML, HTMLKAT"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        QTemporaryDir dir;
+        const QString file = dir.path() + QStringLiteral("/link.sqlite");
+        k.make(file);
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray before = f.readAll();
+        f.close();
+
+        TDatabase d;
+        d.DatabaseName = QStringLiteral("Link");
+        d.Params << QStringLiteral("PATH=") + dir.path();
+        EXPECT_EQ(ErrorOf([&] { d.Open(); }), file + QStringLiteral(" is not a Vornalis database: ") + QLatin1String(k.why));
+        EXPECT_FALSE(d.Connected());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), before);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"link.sqlite"});
+    }
 }
 
 class Transactions : public dbtest::DbTest {};

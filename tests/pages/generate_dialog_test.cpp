@@ -20,11 +20,15 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
 
 
 namespace {
@@ -76,6 +80,11 @@ protected:
         sql("INSERT INTO DATA (ID, Data) VALUES (2, '<p><<UrlID=2, x>></p>' || char(13, 10) || '<<Date>>')");
     }
     QString pageFile(const QString& title) const { return folder.File(title + QStringLiteral(".htm")); }
+    // The files of the program folder, hidden ones too, sorted by name.
+    QStringList files() const
+    {
+        return QDir(folder.Dir()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    }
     QByteArray bytes(const QString& file) const
     {
         QFile f(file);
@@ -191,7 +200,14 @@ TEST_F(GenerateDialogTest, ARunStopsAtAFailingPage)
 {
     addPages();
     sql("UPDATE DATA SET Data = '<p>before</p>' || char(13, 10) || '<<Index>>' WHERE ID = 2");
+    const QByteArray published = page({"<p>the page as published</p>"});
+    {
+        QFile old(pageFile("F"));
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write(published);
+    }
     open();
+    const QStringList filesBefore = files();
     filter("in"); // E F Q X
     select("X");
     pages::TdlgGen dialog;
@@ -203,7 +219,11 @@ TEST_F(GenerateDialogTest, ARunStopsAtAFailingPage)
         EXPECT_EQ(e.Message(), QStringLiteral("List index out of bounds"));
     }
     EXPECT_EQ(bytes(pageFile("E")), QByteArray());
-    EXPECT_EQ(bytes(pageFile("F")), page({"<p>before</p>"})); // what came before the failure stays
+    // The failed page leaves the one published before, and nothing beside it.
+    EXPECT_EQ(bytes(pageFile("F")), published);
+    QStringList expected = filesBefore + QStringList{"E.htm"};
+    expected.sort();
+    EXPECT_EQ(files(), expected);
     EXPECT_EQ(bytes(pageFile("Q")), QByteArray("missing"));
     EXPECT_EQ(bytes(pageFile("X")), QByteArray("missing"));
     expectRestored("X", dialog);
@@ -234,7 +254,7 @@ TEST_F(GenerateDialogTest, TheMainWindowShowsTheDialogAndOkGeneratesAndCloses)
     EXPECT_EQ(support::Scripted().Texts(), QStringList{"List index out of bounds"});
     EXPECT_EQ(support::Scripted().Boxes[0].Type, vcl::mtError);
     EXPECT_EQ(bytes(pageFile("E")), QByteArray());
-    EXPECT_EQ(bytes(pageFile("F")), QByteArray()); // the bad macro stops the page before it is written
+    EXPECT_EQ(bytes(pageFile("F")), QByteArray("missing")); // the bad macro leaves no page where none was
     EXPECT_EQ(bytes(pageFile("Q")), QByteArray("missing"));
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_EQ(current(), QStringLiteral("X"));
@@ -298,6 +318,20 @@ TEST_F(GenerateDialogTest, AWriteErrorStopsThePageAndRestoresTheCatalogue)
         EXPECT_FALSE(dialog.qryKat->Active());
         EXPECT_FALSE(dialog.qryUrl->Active());
     }
+    // The device is written in place, never replaced, and the message names the cause.
+    support::Scripted().Reset();
+    select(QStringLiteral("Q"));
+    {
+        pages::TdlgGen dialog;
+        try {
+            dialog.OKBtnClick(nullptr);
+            ADD_FAILURE() << "no error";
+        } catch (const vcl::EInOutError& e) {
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("No space left on device"))) << e.what();
+        }
+    }
+    EXPECT_TRUE(QFileInfo(QStringLiteral("/dev/full")).exists());
+    EXPECT_FALSE(QFileInfo(QStringLiteral("/dev/full")).isFile());
     // The device's name is the one stored: nothing was written back.
     EXPECT_EQ(text("SELECT \"File name\" FROM SIDE WHERE Id = 1"), QStringLiteral("/dev/full"));
 }
@@ -320,12 +354,90 @@ TEST_F(GenerateDialogTest, OnlyAChangedNameIsStoredAsOpened)
 
     EXPECT_EQ(bytes(mixed), QuickPage); // the walk went on after the stored name
     EXPECT_EQ(text("SELECT \"File name\" FROM SIDE WHERE Id = 1"), mixed);
-    const QString cut = longName.left(79);
-    EXPECT_EQ(bytes(cut), page({"<p><a href=\"b.htm\">Beta</a></p>", "3/5/97"}));
-    EXPECT_EQ(text("SELECT \"File name\" FROM SIDE WHERE Id = 2"), cut);
+    EXPECT_EQ(bytes(longName), page({"<p><a href=\"b.htm\">Beta</a></p>", "3/5/97"}));
+    EXPECT_EQ(text("SELECT \"File name\" FROM SIDE WHERE Id = 2"), longName);
     EXPECT_EQ(bytes(pageFile("E")), QByteArray());
     expectRestored("Q", dialog);
     EXPECT_TRUE(support::Scripted().Boxes.isEmpty());
+}
+
+TEST_F(GenerateDialogTest, LongNamesAreUsedWhole)
+{
+    addPages();
+    // Two names far past 79 characters that differ only at their ends.
+    const QString prefix = folder.Dir() + QString(120, u'p');
+    const QString quick = prefix + QStringLiteral("-quick.htm");
+    const QString free = prefix + QStringLiteral("-free.html");
+    sql(QStringLiteral("UPDATE SIDE SET \"File name\" = %1 WHERE Id = 1").arg(quoted(quick)));
+    sql(QStringLiteral("UPDATE SIDE SET \"File name\" = %1 WHERE Id = 2").arg(quoted(free)));
+    sql("UPDATE SIDE SET Comment = 'sel' WHERE Id IN (1, 2)");
+    open();
+    filter("sel"); // F Q
+    pages::TdlgGen dialog;
+    dialog.All->setChecked(true);
+    dialog.OKBtnClick(dialog.OKBtn);
+    EXPECT_EQ(bytes(quick), QuickPage);
+    EXPECT_EQ(bytes(free), page({"<p><a href=\"b.htm\">Beta</a></p>", "3/5/97"}));
+    EXPECT_EQ(text("SELECT \"File name\" FROM SIDE WHERE Id = 1"), quick);
+    EXPECT_EQ(text("SELECT \"File name\" FROM SIDE WHERE Id = 2"), free);
+    EXPECT_TRUE(support::Scripted().Boxes.isEmpty());
+}
+
+// The process may write no file past a small size while the page is generated, as on a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_savedSignal = std::signal(SIGXFSZ, SIG_IGN); // a refused write then fails with EFBIG
+        rlimit limit = m_saved;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_savedSignal);
+    }
+
+private:
+    rlimit m_saved{};
+    void (*m_savedSignal)(int) = nullptr;
+};
+
+TEST_F(GenerateDialogTest, APageThatDoesNotFitLeavesTheOldOne)
+{
+    addPages();
+    // A free page of some 400 KB; the old one is small.
+    sql("UPDATE DATA SET Data = (WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 8000) "
+        "SELECT group_concat('<p>a line of the page that is long enough</p>', char(13, 10)) FROM n) WHERE ID = 2");
+    const QByteArray published = page({"<p>the page as published</p>"});
+    {
+        QFile old(pageFile("F"));
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write(published);
+    }
+    open();
+    select("F");
+    const QStringList before = files();
+    {
+        pages::TdlgGen dialog;
+        FileSizeLimit limit(64 * 1024);
+        try {
+            dialog.OKBtnClick(nullptr);
+            ADD_FAILURE() << "the page was written";
+        } catch (const vcl::EInOutError& e) {
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("File too large"))) << e.what();
+        }
+        expectRestored("F", dialog);
+    }
+    EXPECT_EQ(bytes(pageFile("F")), published);
+    EXPECT_EQ(files(), before);
+    // With room again the page is written whole.
+    pages::TdlgGen dialog;
+    dialog.OKBtnClick(nullptr);
+    EXPECT_GT(bytes(pageFile("F")).size(), 300000);
+    EXPECT_EQ(files(), before);
 }
 
 TEST_F(GenerateDialogTest, ChangeTypeTurnsAQuickLinksPageIntoTheSameLinksAsAFreePage)

@@ -1,6 +1,7 @@
 // A second process for the DDE tests.
 //   dde_peer serve <service> <log> [words...]   serves every topic, logs what it is asked, and
-//                                                ends when its last conversation closes
+//                                                ends a second after its last conversation
+//                                                closed, unless a new one opened meanwhile
 //   dde_peer request <service> <topic> <item>    prints the reply; exit 1 when none came
 //   dde_peer execute <service> <topic> <command> exit 1 when the command was not handed over
 #include "vcl/dde.h"
@@ -46,7 +47,13 @@ int main(int argc, char** argv)
             log(logFile, QStringLiteral("execute %1 %2").arg(topic, command));
             return true;
         };
-        QObject::connect(&server, &vcl::DdeServer::LastConversationClosed, &app, &QCoreApplication::quit);
+        QTimer linger;
+        linger.setSingleShot(true);
+        QObject::connect(&linger, &QTimer::timeout, &app, [&] {
+            if (server.ConversationCount() == 0)
+                app.quit();
+        });
+        QObject::connect(&server, &vcl::DdeServer::LastConversationClosed, &app, [&] { linger.start(1000); });
         if (!server.Start()) {
             std::fprintf(stderr, "%s\n", qPrintable(server.ErrorString()));
             return 1;

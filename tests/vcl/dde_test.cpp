@@ -28,27 +28,7 @@ using vcl::TDdeClientConv;
 
 namespace {
 
-// A fake service that records what it is asked.
-struct Recorder {
-    explicit Recorder(const QString& service, QStringList topics = {}) : server(service)
-    {
-        server.Topics = std::move(topics);
-        server.OnRequest = [this](const QString& topic, const QString& item) -> std::optional<QString> {
-            log << QStringLiteral("request %1 %2").arg(topic, item);
-            if (item == QLatin1String("none"))
-                return std::nullopt;
-            return QStringLiteral("data of ") + item;
-        };
-        server.OnExecute = [this](const QString& topic, const QString& command) {
-            log << QStringLiteral("execute %1 %2").arg(topic, command);
-            return command != QLatin1String("refuse");
-        };
-        QObject::connect(&server, &DdeServer::LastConversationClosed, [this] { ++lastClosed; });
-    }
-    DdeServer server;
-    QStringList log;
-    int lastClosed = 0;
-};
+using Recorder = support::FakeDdeService;
 
 std::unique_ptr<TDdeClientConv> manualClient(const QString& service, const QString& topic)
 {
@@ -71,7 +51,7 @@ QByteArray frame(char type, quint32 serial, const QByteArray& text)
 
 QString peer()
 {
-    return QStringLiteral(VORNALIS_DDE_PEER);
+    return support::DdePeer();
 }
 
 QStringList readLog(const QString& file)
@@ -117,13 +97,13 @@ TEST_F(DdeTest, FolderOpenToOthersIsNotUsed)
 TEST_F(DdeTest, RequestsAndExecutesInOneProcess)
 {
     Recorder fake(QStringLiteral("Netscape"), {QStringLiteral("WWW_Activate"), QStringLiteral("WWW_OpenURL")});
-    ASSERT_TRUE(fake.server.Start()) << fake.server.ErrorString().toStdString();
+    ASSERT_TRUE(fake.Server.Start()) << fake.Server.ErrorString().toStdString();
 
     auto conv = manualClient(QStringLiteral("NETSCAPE"), QStringLiteral("www_openurl"));
     EXPECT_EQ(conv->DdeService(), QStringLiteral("NETSCAPE"));
     EXPECT_FALSE(conv->Connected()); // manual mode only records the link
     ASSERT_TRUE(conv->OpenLink());
-    EXPECT_EQ(fake.server.ConversationCount(), 1);
+    EXPECT_EQ(fake.Server.ConversationCount(), 1);
 
     EXPECT_EQ(conv->RequestData(QStringLiteral("\"file:///a b.htm\",,-1")), QStringLiteral("data of \"file:///a b.htm\",,-1"));
     EXPECT_EQ(conv->RequestData(QStringLiteral("none")), std::nullopt);
@@ -135,8 +115,8 @@ TEST_F(DdeTest, RequestsAndExecutesInOneProcess)
     EXPECT_FALSE(conv->RequestData(QStringLiteral("x")).has_value());
     EXPECT_FALSE(conv->ExecuteMacro(QStringLiteral("x"), false));
 
-    ASSERT_TRUE(support::WaitFor([&] { return fake.lastClosed == 1; }));
-    EXPECT_EQ(fake.log, (QStringList{QStringLiteral("request www_openurl \"file:///a b.htm\",,-1"),
+    ASSERT_TRUE(support::WaitFor([&] { return fake.LastClosed == 1; }));
+    EXPECT_EQ(fake.Log, (QStringList{QStringLiteral("request www_openurl \"file:///a b.htm\",,-1"),
                                      QStringLiteral("request www_openurl none"),
                                      QStringLiteral("execute www_openurl [Cmd(ø)]\r\n"),
                                      QStringLiteral("execute www_openurl refuse"),
@@ -146,21 +126,21 @@ TEST_F(DdeTest, RequestsAndExecutesInOneProcess)
 TEST_F(DdeTest, TopicsDecideWhichConversationsOpen)
 {
     Recorder fake(QStringLiteral("progman"), {QStringLiteral("progman")});
-    ASSERT_TRUE(fake.server.Start());
+    ASSERT_TRUE(fake.Server.Start());
     EXPECT_FALSE(manualClient(QStringLiteral("progman"), QStringLiteral("other"))->OpenLink());
     EXPECT_TRUE(manualClient(QStringLiteral("progman"), QStringLiteral(""))->OpenLink());
     EXPECT_TRUE(manualClient(QStringLiteral("PROGMAN"), QStringLiteral("ProgMan"))->OpenLink());
     EXPECT_FALSE(manualClient(QStringLiteral("nobody"), QStringLiteral("progman"))->OpenLink());
 
     Recorder any(QStringLiteral("any"));
-    ASSERT_TRUE(any.server.Start());
+    ASSERT_TRUE(any.Server.Start());
     EXPECT_TRUE(manualClient(QStringLiteral("any"), QStringLiteral("whatever"))->OpenLink());
 }
 
 TEST_F(DdeTest, AutomaticModeOpensOnSetLinkAndClearsTheLinkWhenNothingAnswers)
 {
     Recorder fake(QStringLiteral("svc"));
-    ASSERT_TRUE(fake.server.Start());
+    ASSERT_TRUE(fake.Server.Start());
     TDdeClientConv conv;
     conv.StartWaitMs = 0;
     EXPECT_TRUE(conv.SetLink(QStringLiteral("svc"), QStringLiteral("t")));
@@ -176,18 +156,18 @@ TEST_F(DdeTest, AutomaticModeOpensOnSetLinkAndClearsTheLinkWhenNothingAnswers)
 TEST_F(DdeTest, ServerKnowsWhenItsLastConversationCloses)
 {
     Recorder fake(QStringLiteral("svc"));
-    ASSERT_TRUE(fake.server.Start());
+    ASSERT_TRUE(fake.Server.Start());
     auto a = manualClient(QStringLiteral("svc"), QStringLiteral("t"));
     auto b = manualClient(QStringLiteral("svc"), QStringLiteral("t"));
     ASSERT_TRUE(a->OpenLink());
     ASSERT_TRUE(b->OpenLink());
-    EXPECT_EQ(fake.server.ConversationCount(), 2);
+    EXPECT_EQ(fake.Server.ConversationCount(), 2);
     a.reset();
-    ASSERT_TRUE(support::WaitFor([&] { return fake.server.ConversationCount() == 1; }));
-    EXPECT_EQ(fake.lastClosed, 0);
+    ASSERT_TRUE(support::WaitFor([&] { return fake.Server.ConversationCount() == 1; }));
+    EXPECT_EQ(fake.LastClosed, 0);
     b->CloseLink();
-    ASSERT_TRUE(support::WaitFor([&] { return fake.lastClosed == 1; }));
-    EXPECT_EQ(fake.server.ConversationCount(), 0);
+    ASSERT_TRUE(support::WaitFor([&] { return fake.LastClosed == 1; }));
+    EXPECT_EQ(fake.Server.ConversationCount(), 0);
 }
 
 TEST_F(DdeTest, StaleSocketIsReplacedLiveServerIsNotAndNothingIsLeftBehind)
@@ -207,7 +187,7 @@ TEST_F(DdeTest, StaleSocketIsReplacedLiveServerIsNotAndNothingIsLeftBehind)
     ASSERT_TRUE(QFileInfo::exists(path));
     {
         Recorder fake(QStringLiteral("svc"));
-        ASSERT_TRUE(fake.server.Start()) << fake.server.ErrorString().toStdString();
+        ASSERT_TRUE(fake.Server.Start()) << fake.Server.ErrorString().toStdString();
         DdeServer second(QStringLiteral("SVC"));
         EXPECT_FALSE(second.Start());
         EXPECT_TRUE(second.ErrorString().contains(QStringLiteral("already served")));
@@ -275,14 +255,14 @@ TEST_F(DdeTest, GarbageFromThePeerEndsTheConversation)
 
     // And the server side drops a client that does not speak the protocol.
     Recorder fake(QStringLiteral("svc"));
-    ASSERT_TRUE(fake.server.Start());
+    ASSERT_TRUE(fake.Server.Start());
     QLocalSocket s;
     s.connectToServer(vcl::DdeSocketPath(QStringLiteral("svc")));
     ASSERT_TRUE(s.waitForConnected(1000));
     s.write(QByteArray("\x00\x00\x00\x01", 4));
     s.flush();
     EXPECT_TRUE(support::WaitFor([&] { return s.state() == QLocalSocket::UnconnectedState; }));
-    EXPECT_TRUE(fake.log.isEmpty());
+    EXPECT_TRUE(fake.Log.isEmpty());
 }
 
 TEST_F(DdeTest, ClientInThisProcessTalksToServerInAnother)
@@ -313,7 +293,7 @@ TEST_F(DdeTest, ClientInThisProcessTalksToServerInAnother)
 TEST_F(DdeTest, ServerInThisProcessAnswersClientInAnother)
 {
     Recorder fake(QStringLiteral("Iexplore"));
-    ASSERT_TRUE(fake.server.Start());
+    ASSERT_TRUE(fake.Server.Start());
     auto run = [](const QStringList& args) {
         QProcess client;
         QEventLoop loop;
@@ -327,9 +307,9 @@ TEST_F(DdeTest, ServerInThisProcessAnswersClientInAnother)
               std::make_pair(0, QStringLiteral("data of 0xFFFFFFFF")));
     EXPECT_EQ(run({QStringLiteral("request"), QStringLiteral("iexplore"), QStringLiteral("t"), QStringLiteral("none")}).first, 1);
     EXPECT_EQ(run({QStringLiteral("execute"), QStringLiteral("iexplore"), QStringLiteral("t"), QStringLiteral("[Go]")}).first, 0);
-    ASSERT_TRUE(support::WaitFor([&] { return fake.log.size() == 3; }));
-    EXPECT_EQ(fake.log.last(), QStringLiteral("execute t [Go]"));
-    EXPECT_EQ(fake.lastClosed, 3);
+    ASSERT_TRUE(support::WaitFor([&] { return fake.Log.size() == 3; }));
+    EXPECT_EQ(fake.Log.last(), QStringLiteral("execute t [Go]"));
+    EXPECT_EQ(fake.LastClosed, 3);
 }
 
 TEST_F(DdeTest, OpeningStartsTheServiceApplicationWhenNothingAnswers)

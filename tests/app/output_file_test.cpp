@@ -1,0 +1,164 @@
+// The page file that takes the old page's place only when it is complete.
+#include "app/output_file.h"
+#include "vcl/exceptions.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+class OutputFileReplaceTest : public ::testing::Test {
+protected:
+    QString path(const QString& name) const { return dir.filePath(name); }
+    QByteArray contents(const QString& name) const
+    {
+        QFile f(path(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+    void put(const QString& name, const QByteArray& bytes) const
+    {
+        QFile f(path(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    // Every entry of the folder, hidden ones too.
+    QStringList entries() const
+    {
+        return QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(OutputFileReplaceTest, TheOldPageStaysUntilTheNewOneIsCommitted)
+{
+    put("page.htm", "the published page");
+    ASSERT_EQ(::chmod(QFile::encodeName(path("page.htm")).constData(), 0640), 0);
+    app::TOutputFile file;
+    ASSERT_TRUE(file.OpenFor(path("page.htm"))) << file.ErrorText().toStdString();
+    EXPECT_EQ(file.Target(), path("page.htm"));
+    file.write(QByteArray(100000, 'n'));
+    ASSERT_TRUE(file.flush());
+    EXPECT_EQ(contents("page.htm"), QByteArray("the published page"));
+    file.Commit();
+    EXPECT_FALSE(file.isOpen());
+    EXPECT_EQ(contents("page.htm"), QByteArray(100000, 'n'));
+    EXPECT_EQ(entries(), QStringList{"page.htm"});
+    // The new page keeps the old one's permissions.
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(path("page.htm")).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+TEST_F(OutputFileReplaceTest, ADroppedPageLeavesTheFolderAsItWas)
+{
+    put("page.htm", "the published page");
+    struct Case {
+        const char* what;
+        const char* name;
+        QByteArray after;
+    };
+    for (const Case& k : {Case{"an old page", "page.htm", "the published page"}, Case{"no page before", "new.htm", "<missing>"}}) {
+        SCOPED_TRACE(k.what);
+        {
+            app::TOutputFile file;
+            ASSERT_TRUE(file.OpenFor(path(QLatin1String(k.name))));
+            file.write("half a page");
+            ASSERT_TRUE(file.flush());
+            if (std::string(k.name) == "page.htm")
+                file.Discard();
+            // else the file goes out of scope uncommitted
+        }
+        EXPECT_EQ(contents(QLatin1String(k.name)), k.after);
+        EXPECT_EQ(entries(), QStringList{"page.htm"});
+    }
+}
+
+TEST_F(OutputFileReplaceTest, ALinkedPageIsReplacedWhereItLies)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("real")));
+    put("real/page.htm", "old");
+    ASSERT_TRUE(QFile::link(path("real/page.htm"), path("link.htm")));
+    app::TOutputFile file;
+    ASSERT_TRUE(file.OpenFor(path("link.htm")));
+    file.write("new");
+    file.Commit();
+    EXPECT_TRUE(QFileInfo(path("link.htm")).isSymLink());
+    EXPECT_EQ(contents("real/page.htm"), QByteArray("new"));
+    EXPECT_EQ(QDir(path("real")).entryList(QDir::Files | QDir::Hidden), QStringList{"page.htm"});
+}
+
+TEST_F(OutputFileReplaceTest, AFileThatCannotBeCreatedSaysWhy)
+{
+    put("plain", "a file, not a folder");
+    const struct {
+        QString name;
+        QString why;
+    } cases[] = {
+        {QStringLiteral("missing/page.htm"), QStringLiteral("No such file or directory")},
+        {QStringLiteral("plain/page.htm"), QStringLiteral("Not a directory")},
+        {QString(), QStringLiteral("Is a directory")},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name.toStdString());
+        app::TOutputFile file;
+        EXPECT_FALSE(file.OpenFor(path(k.name)));
+        EXPECT_FALSE(file.isOpen());
+        EXPECT_EQ(file.ErrorText(), k.why);
+        EXPECT_THROW(file.Commit(), vcl::EInOutError);
+    }
+    EXPECT_EQ(entries(), QStringList{"plain"});
+}
+
+TEST_F(OutputFileReplaceTest, AKilledWriterLeavesTheOldPageAndNoTemporaryFile)
+{
+    put("page.htm", "the published page");
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The child writes half a page, says so, and waits to be killed.
+        app::TOutputFile file;
+        if (!file.OpenFor(path("page.htm")))
+            ::_exit(2);
+        file.write(QByteArray(50000, 'h'));
+        file.flush();
+        (void)::write(ready[1], "w", 1);
+        for (;;)
+            ::pause();
+    }
+    ::close(ready[1]);
+    char c = 0;
+    const bool wrote = ::read(ready[0], &c, 1) == 1;
+    ::close(ready[0]);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(wrote) << "the child did not get to write";
+    EXPECT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(contents("page.htm"), QByteArray("the published page"));
+    // A folder that takes an anonymous file keeps nothing of the killed writer; elsewhere only
+    // a hidden temporary file beside the page can stay.
+    const int probe = ::open(QFile::encodeName(dir.path()).constData(), O_TMPFILE | O_WRONLY, 0600);
+    if (probe >= 0) {
+        ::close(probe);
+        EXPECT_EQ(entries(), QStringList{"page.htm"});
+    } else {
+        for (const QString& e : entries())
+            EXPECT_TRUE(e == QStringLiteral("page.htm") || (e.startsWith(QStringLiteral(".page.htm.")) && e.endsWith(QStringLiteral(".tmp"))))
+                << e.toStdString();
+    }
+}
+
+} // namespace
