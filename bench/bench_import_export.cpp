@@ -7,8 +7,9 @@
 //           the same joined rows to a file; the export must reach at least 70% of its speed.
 // The sqlite3 program's own ".import" of the file is printed beside them for scale. Both runs
 // are also made at a quarter of the size: the peak memory of the full run may not grow with the
-// file beyond SQLite's own page cache and sort memory, which its settings cap. Exits with 1 when
-// a limit is broken.
+// file: the heap the program holds beside SQLite's own page cache and sort memory (which its
+// settings cap) is sampled during both runs. The full size is measured twice and the better time
+// of each side counts. Exits with 1 when a limit is broken.
 //
 // Run a Release build: cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release
 #include "db/catalogue.h"
@@ -25,7 +26,12 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <malloc.h>
 #include <sqlite3.h>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
 
 #include <cstdio>
 #include <cstdlib>
@@ -58,7 +64,8 @@ QByteArray categoryName(int k)
 // An empty link database with category 1 and the 500 categories 2..501.
 void makeDatabase(const QString& file)
 {
-    QFile::remove(file);
+    for (const char* suffix : {"", "-wal", "-shm"})
+        QFile::remove(file + QLatin1String(suffix));
     sqlite3* db = nullptr;
     check(sqlite3_open(file.toUtf8().constData(), &db), db, "create");
     check(sqlite3_exec(db, "PRAGMA journal_mode=WAL; BEGIN", nullptr, nullptr, nullptr), db, "begin");
@@ -181,63 +188,99 @@ double runCli(const QString& dbFile, const QByteArray& script)
     return s;
 }
 
-struct Run {
-    double import = 0, reference = 0, exportS = 0, cli = 0, cliImport = 0;
-    long peakKb = 0;
-    long sqliteKb = 0; // of it the engine's page cache and sorting, bounded by its settings
+// The peak of the memory the program holds beside SQLite's (whose page cache and sort memory its
+// settings cap), sampled fifty times a second while the work runs.
+class OwnMemory {
+public:
+    OwnMemory() : m_thread([this] {
+        while (!m_stop.load()) {
+            const struct mallinfo2 m = mallinfo2();
+            const long kb = long((m.uordblks + m.hblkhd) / 1024) - long(sqlite3_memory_used() / 1024);
+            m_peakKb.store(std::max(m_peakKb.load(), kb));
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    })
+    {
+    }
+    ~OwnMemory()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    long PeakKb() const { return m_peakKb.load(); }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::atomic<long> m_peakKb{0};
+    std::thread m_thread;
 };
 
-Run run(const QString& dir, int rows)
+struct Run {
+    double import = 0, reference = 0, exportS = 0, cli = 0, cliImport = 0;
+    long peakKb = 0;   // the process's resident peak so far
+    long sqliteKb = 0; // SQLite's own peak during the run
+    long ownKb = 0;    // the peak of the rest of the heap during the import and export
+};
+
+// One round of each measurement; the best of rounds counts, so that a busy machine hurts both
+// sides alike.
+Run run(const QString& dir, int rows, int rounds)
 {
-    Run r;
+    Run best;
     sqlite3_memory_highwater(1);
     const QString file = dir + QStringLiteral("/links.txt");
     makeFile(file, rows);
     QDir().mkpath(dir + QStringLiteral("/system"));
     const QString dbFile = dir + QStringLiteral("/system/link.sqlite");
+    auto keep = [](double& best, double s) { best = best == 0 ? s : std::min(best, s); };
 
-    makeDatabase(dbFile);
-    {
-        db::TDatabase database;
-        database.DatabaseName = QStringLiteral("Link");
-        database.Params << QStringLiteral("PATH=") + dir + QStringLiteral("/system");
-        database.Open();
-        auto t0 = Clock::now();
-        links::TUrlImport import({"Url", "Navn", "Merknad", "Kategori", "Status"}, u'\t');
-        import.ImportUrls(file);
-        r.import = seconds(Clock::now() - t0);
-        if (import.Counts().Imported != rows) {
-            std::fprintf(stderr, "bench_import_export: %lld of %d imported\n", import.Counts().Imported, rows);
+    for (int round = 0; round < rounds; ++round) {
+        makeDatabase(dbFile);
+        {
+            db::TDatabase database;
+            database.DatabaseName = QStringLiteral("Link");
+            database.Params << QStringLiteral("PATH=") + dir + QStringLiteral("/system");
+            database.Open();
+            OwnMemory own;
+            auto t0 = Clock::now();
+            links::TUrlImport import({"Url", "Navn", "Merknad", "Kategori", "Status"}, u'\t');
+            import.ImportUrls(file);
+            keep(best.import, seconds(Clock::now() - t0));
+            if (import.Counts().Imported != rows) {
+                std::fprintf(stderr, "bench_import_export: %lld of %d imported\n", import.Counts().Imported, rows);
+                std::exit(1);
+            }
+            t0 = Clock::now();
+            links::ExportUrls(dir + QStringLiteral("/out.txt"), u'\t');
+            keep(best.exportS, seconds(Clock::now() - t0));
+            best.peakKb = bench::peakKb();
+            best.sqliteKb = long(sqlite3_memory_highwater(0) / 1024);
+            best.ownKb = std::max(best.ownKb, own.PeakKb());
+        }
+        if (QFile(dir + QStringLiteral("/out.txt")).size() < QFile(file).size() * 9 / 10) {
+            std::fprintf(stderr, "bench_import_export: the export is short\n");
             std::exit(1);
         }
-        t0 = Clock::now();
-        links::ExportUrls(dir + QStringLiteral("/out.txt"), u'\t');
-        r.exportS = seconds(Clock::now() - t0);
-        r.peakKb = bench::peakKb();
-        r.sqliteKb = long(sqlite3_memory_highwater(0) / 1024);
+
+        // The command line writes the same links joined with their categories, in the same order.
+        const QByteArray out = (dir + QStringLiteral("/cli.txt")).toUtf8();
+        keep(best.cli, runCli(dbFile, ".mode list\n.separator \"\\t\" \"\\r\\n\"\n.output " + out +
+                                          "\nSELECT U.Url, U.Navn, U.Merknad, K.Kategori, G.Status FROM URL U, GRUPPE G,"
+                                          " KATEGORI K WHERE G.ID = U.ID AND K.KatID = G.KatID"
+                                          " ORDER BY U.Navn, U.ID, K.Kategori;\n"));
+
+        const QString refDb = dir + QStringLiteral("/ref.sqlite");
+        makeDatabase(refDb);
+        auto t0 = Clock::now();
+        referenceImport(refDb, file);
+        keep(best.reference, seconds(Clock::now() - t0));
+
+        const QString cliDb = dir + QStringLiteral("/cli.sqlite");
+        QFile::remove(cliDb);
+        keep(best.cliImport, runCli(cliDb, "CREATE TABLE T (Url TEXT, Navn TEXT, Merknad TEXT, Kategori TEXT, Status TEXT);\n"
+                                           ".mode tabs\n.import " + file.toUtf8() + " T\n"));
     }
-    if (QFile(dir + QStringLiteral("/out.txt")).size() < QFile(file).size() * 9 / 10) {
-        std::fprintf(stderr, "bench_import_export: the export is short\n");
-        std::exit(1);
-    }
-
-    // The command line writes the same links joined with their categories, in the same order.
-    const QByteArray out = (dir + QStringLiteral("/cli.txt")).toUtf8();
-    r.cli = runCli(dbFile, ".mode list\n.separator \"\\t\" \"\\r\\n\"\n.output " + out +
-                               "\nSELECT U.Url, U.Navn, U.Merknad, K.Kategori, G.Status FROM URL U, GRUPPE G, KATEGORI K"
-                               " WHERE G.ID = U.ID AND K.KatID = G.KatID ORDER BY U.Navn, U.ID, K.Kategori;\n");
-
-    const QString refDb = dir + QStringLiteral("/ref.sqlite");
-    makeDatabase(refDb);
-    auto t0 = Clock::now();
-    referenceImport(refDb, file);
-    r.reference = seconds(Clock::now() - t0);
-
-    const QString cliDb = dir + QStringLiteral("/cli.sqlite");
-    QFile::remove(cliDb);
-    r.cliImport = runCli(cliDb, "CREATE TABLE T (Url TEXT, Navn TEXT, Merknad TEXT, Kategori TEXT, Status TEXT);\n"
-                                ".mode tabs\n.import " + file.toUtf8() + " T\n");
-    return r;
+    return best;
 }
 
 } // namespace
@@ -253,8 +296,8 @@ int main(int argc, char** argv)
 
     QTemporaryDir small, large;
     std::printf("importing and exporting %d and %d URLs...\n", kRows / 4, kRows);
-    const Run s = run(small.path(), kRows / 4);
-    const Run r = run(large.path(), kRows);
+    const Run s = run(small.path(), kRows / 4, 1);
+    const Run r = run(large.path(), kRows, 2);
 
     const double importRatio = r.reference / r.import;
     const double exportRatio = r.cli / r.exportS;
@@ -263,10 +306,12 @@ int main(int argc, char** argv)
     std::printf("export:    %.2f s  %8.0f rows/s   sqlite3 program        %.2f s  %8.0f rows/s   ratio %.2f (at least 0.70)\n",
                 r.exportS, kRows / r.exportS, r.cli, kRows / r.cli, exportRatio);
     std::printf("for scale: the sqlite3 program's .import of the file %.2f s\n", r.cliImport);
-    std::printf("peak memory: %ld KiB after %d URLs (%ld KiB of it SQLite's), %ld KiB after %d (%ld KiB SQLite's)\n",
-                s.peakKb, kRows / 4, s.sqliteKb, r.peakKb, kRows, r.sqliteKb);
+    std::printf("memory: %d URLs: resident peak %ld KiB, SQLite's peak %ld KiB, the rest of the heap at most %ld KiB\n",
+                kRows / 4, s.peakKb, s.sqliteKb, s.ownKb);
+    std::printf("        %d URLs: resident peak %ld KiB, SQLite's peak %ld KiB, the rest of the heap at most %ld KiB\n",
+                kRows, r.peakKb, r.sqliteKb, r.ownKb);
     // SQLite's share is capped by its cache size; the rest must not grow with the file.
-    const bool flat = r.peakKb - r.sqliteKb < s.peakKb - s.sqliteKb + 16 * 1024;
+    const bool flat = r.ownKb < s.ownKb + 4 * 1024;
     std::printf("memory %s\n", flat ? "flat" : "GROWS with the file");
     vcl::SetDialogs(nullptr);
     return importRatio >= 0.5 && exportRatio >= 0.7 && flat ? 0 : 1;

@@ -123,8 +123,8 @@ void ExportUrls(const QString& path, QChar separator, bool scoped, const TExport
             } else {
                 if (open)
                     writeLine();
-                line.clear();
-                statuses.clear();
+                line.resize(0); // keeps the room
+                statuses.resize(0);
                 line += text(row, 1);
                 line += sep;
                 line += text(row, 2);

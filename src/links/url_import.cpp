@@ -343,6 +343,15 @@ void TUrlImport::openTables()
     m_tblGruppe->Open();
     m_tblKat->Open();
     m_catCache.clear();
+    m_urlId = m_tblUrl->FieldByName(QStringLiteral("ID"));
+    m_urlUrl = m_tblUrl->FieldByName(QStringLiteral("Url"));
+    m_urlNavn = m_tblUrl->FieldByName(QStringLiteral("Navn"));
+    m_grId = m_tblGruppe->FieldByName(QStringLiteral("ID"));
+    m_grKat = m_tblGruppe->FieldByName(QStringLiteral("KatID"));
+    m_grStatus = m_tblGruppe->FieldByName(QStringLiteral("Status"));
+    m_targets.clear();
+    for (const QString& f : m_fields)
+        m_targets.push_back(f == u"Kategori" || f == u"Status" ? nullptr : m_tblUrl->FieldByName(f));
 }
 
 void TUrlImport::closeTables()
@@ -423,7 +432,7 @@ int TUrlImport::ImportRecord(int fieldCount)
     const int32_t id = issueId();
     bool stored = false;
     try {
-        url.FieldByName(QStringLiteral("ID"))->SetAsInteger(id);
+        m_urlId->SetAsInteger(id);
         vcl::TStringList categories, statuses;
         int categoryParts = 0, statusParts = 0;
         for (int i = 0; i < fieldCount && i < m_fields.size(); ++i) {
@@ -435,33 +444,32 @@ int TUrlImport::ImportRecord(int fieldCount)
                 if (!value.isEmpty())
                     statusParts = SplitLine(statuses, value, u',');
             } else {
-                url.FieldByName(m_fields[i])->SetAsString(value);
+                m_targets[std::size_t(i)]->SetAsString(value);
             }
         }
         // A list longer than the table of entries fails the record before anything of it is
         // stored, so its line comes back whole in ERROR.TXT instead of losing memberships.
         if (categoryParts > MaxParts || statusParts > MaxParts)
             throw vcl::EDatabaseError(QStringLiteral("More than %1 categories").arg(MaxParts));
-        db::TField* name = url.FieldByName(QStringLiteral("Navn"));
-        if (name->AsString().isEmpty())
-            name->SetAsString(url.FieldByName(QStringLiteral("Url"))->AsString());
+        if (m_urlNavn->IsNull())
+            m_urlNavn->SetAsString(m_urlUrl->AsString());
 
         url.Post();
         stored = true;
         const int n = int(std::max(categories.size(), statuses.size()));
         for (int j = 0; j < n; ++j) {
             gruppe.Append();
-            gruppe.FieldByName(QStringLiteral("ID"))->SetAsInteger(id);
+            m_grId->SetAsInteger(id);
             const int key = j < categories.size() ? categoryKey(vcl::cut(categories.at(j), 50)) : -1;
-            gruppe.FieldByName(QStringLiteral("KatID"))->SetAsInteger(key < 0 ? DefaultCategory : key);
-            gruppe.FieldByName(QStringLiteral("Status"))->SetAsInteger(j < statuses.size() ? StrToInt(statuses.at(j)) : 0);
+            m_grKat->SetAsInteger(key < 0 ? DefaultCategory : key);
+            m_grStatus->SetAsInteger(j < statuses.size() ? StrToInt(statuses.at(j)) : 0);
             gruppe.Post();
         }
         if (n == 0) {
             gruppe.Append();
-            gruppe.FieldByName(QStringLiteral("ID"))->SetAsInteger(id);
-            gruppe.FieldByName(QStringLiteral("KatID"))->SetAsInteger(DefaultCategory);
-            gruppe.FieldByName(QStringLiteral("Status"))->SetAsInteger(0);
+            m_grId->SetAsInteger(id);
+            m_grKat->SetAsInteger(DefaultCategory);
+            m_grStatus->SetAsInteger(0);
             gruppe.Post();
         }
         return Imported;

@@ -17,6 +17,7 @@
 
 namespace db {
 class TDatabase;
+class TField;
 class TTable;
 } // namespace db
 
@@ -153,6 +154,10 @@ private:
     std::unique_ptr<db::TTable> m_tblUrl, m_tblGruppe, m_tblKat, m_tblCount;
     QHash<QString, int> m_catCache;
     // The URL ID counter as the import has moved it, and the steps not yet stored in COUNT.DB.
+    // The fields written for every record, found once per import.
+    std::vector<db::TField*> m_targets; // per chosen field: its URL.DB field, none for the lists
+    db::TField *m_urlId = nullptr, *m_urlUrl = nullptr, *m_urlNavn = nullptr;
+    db::TField *m_grId = nullptr, *m_grKat = nullptr, *m_grStatus = nullptr;
     int32_t m_lastId = 0;
     int32_t m_unstored = 0; // name as looked up -> KatID, -1 for none
 };
