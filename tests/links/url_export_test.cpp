@@ -5,6 +5,10 @@
 #include "links/link_rules.h"
 #include "links/url_export.h"
 #include "links/url_import.h"
+#include "support/modal.h"
+#include "vcl/application.h"
+
+#include <QTextBrowser>
 
 namespace {
 
@@ -107,6 +111,75 @@ TEST_F(UrlExportTest, AnExportedFileReadsBackAsTheSameLinks)
     EXPECT_EQ(texts(), QStringList{"Imported 4 records."});
     EXPECT_EQ(exported(), before);
     EXPECT_EQ(members().size(), 7);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(UrlExportTest, SeparatorsAndCommasInTextAreWrittenUnchanged)
+{
+    sql("UPDATE URL SET Navn = 'Al;pha' WHERE ID = 2; UPDATE KATEGORI SET Kategori = 'A,a' WHERE KatID = 2");
+    EXPECT_EQ(exported(true), QByteArray("u2;Al;pha;;A,a;0\r\nu1;Beta;d1;A,a,B,C;1,2,3\r\n"));
+}
+
+TEST_F(UrlExportTest, ALineLongerThanTenThousandCharactersIsWrittenWhole)
+{
+    QString statements;
+    QStringList names;
+    for (int k = 0; k < 220; ++k) {
+        const QString name = QStringLiteral("Category with a long name number %1 ....").arg(k, 3, 10, QLatin1Char('0'));
+        names << name;
+        statements += QStringLiteral("INSERT INTO KATEGORI (KatID, Kategori) VALUES (%1, '%2');"
+                                     "INSERT INTO GRUPPE VALUES (9, %1, %3);")
+                          .arg(100 + k)
+                          .arg(name)
+                          .arg(k);
+    }
+    sql("INSERT INTO URL (ID, Url, Navn) VALUES (9, 'u9', 'Zed');" + statements);
+    const QList<QByteArray> lines = exported().split('\n');
+    ASSERT_EQ(lines.size(), 4);
+    const QByteArray last = lines[2];
+    EXPECT_GT(last.size(), 10000);
+    QStringList statuses;
+    for (int k = 0; k < 220; ++k)
+        statuses << QString::number(k);
+    EXPECT_EQ(QString::fromUtf8(last), "u9\tZed\t\t" + names.join(u',') + u'\t' + statuses.join(u',') + u'\r');
+}
+
+TEST_F(UrlExportTest, AFileThatCannotBeCreatedIsReported)
+{
+    const QString path = folder.File(QStringLiteral("no/such/folder/out.txt"));
+    exportTo(path, 0);
+    exportTo(path, 1);
+    EXPECT_EQ(texts(), (QStringList{"Cannot create file " + path, "Cannot create file " + path}));
+}
+
+TEST_F(UrlExportTest, HelpOpensAtEachDialogsTopic)
+{
+    vcl::Application.HelpFile = QStringLiteral(VORNALIS_HELP_FILE);
+    links::TdlgExport exporter;
+    exporter.HelpBtn->click();
+    ASSERT_NE(vcl::Application.HelpWindow(), nullptr);
+    EXPECT_EQ(vcl::Application.HelpWindow()->source().fragment(), QStringLiteral("context-80"));
+    links::TfrmImport importer;
+    importer.HelpBtn->click();
+    EXPECT_EQ(vcl::Application.HelpWindow()->source().fragment(), QStringLiteral("context-70"));
+    EXPECT_TRUE(texts().isEmpty());
+}
+
+TEST_F(UrlExportTest, TheDialogsRunModallyAndCloseThemselves)
+{
+    const QString path = folder.File(QStringLiteral("modal.txt"));
+    support::Scripted().PushFile(path);
+    support::WhenModal ok([](QWidget* w) { w->findChild<QPushButton*>(QStringLiteral("OKBtn"))->click(); });
+    links::TdlgExport::Execute({});
+    EXPECT_TRUE(ok.Ran());
+    EXPECT_EQ(read(path), QByteArray("u2\tAlpha\t\tA\t0\r\nu1\tBeta\td1\tA,B,C\t1,2,3\r\n"));
+
+    support::WhenModal close([](QWidget* w) { w->findChild<QPushButton*>(QStringLiteral("CloseBtn"))->click(); });
+    links::TfrmImport::Execute();
+    EXPECT_TRUE(close.Ran());
 }
 
 } // namespace
