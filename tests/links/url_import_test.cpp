@@ -121,6 +121,19 @@ TEST_F(ImportExportTest, AUrlAlreadyStoredIsReportedAndKeepsItsRow)
     EXPECT_EQ(read(folder.File(QStringLiteral("ERROR.TXT"))), B("u1\tNew\tKey violation\r\n"));
 }
 
+TEST_F(ImportExportTest, AnInvalidLineIsAnErrorShownWithoutTheHourglass)
+{
+    importUrls(write(QStringLiteral("l.txt"), B("u1\tOne\r\nu2\r\nu3\tThree\r\n")), QStringLiteral("N"));
+    ASSERT_EQ(support::Scripted().Boxes.size(), 2);
+    const auto& invalid = support::Scripted().Boxes[0];
+    EXPECT_EQ(invalid.Text, QStringLiteral("Not a valid import-file"));
+    EXPECT_EQ(invalid.Type, vcl::mtError);
+    EXPECT_EQ(invalid.Buttons, vcl::TMsgDlgButtons(vcl::mbOK));
+    EXPECT_NE(invalid.Cursor, Qt::WaitCursor);
+    EXPECT_EQ(support::Scripted().Boxes[1].Type, vcl::mtInformation);
+    EXPECT_EQ(urls(), QStringList{"1|u1|One|"});
+}
+
 TEST_F(ImportExportTest, AMembershipRefusedAfterItsUrlKeepsTheIdInUse)
 {
     // 40000 does not fit the small-integer Status: the second membership is refused.
@@ -139,6 +152,8 @@ TEST_F(ImportExportTest, AStatusThatIsNoNumberEndsTheImportAfterTheSummary)
     ASSERT_EQ(support::Scripted().Boxes.size(), 2);
     EXPECT_EQ(support::Scripted().Boxes[0].Type, vcl::mtInformation);
     EXPECT_EQ(support::Scripted().Boxes[1].Type, vcl::mtError);
+    // The hourglass is gone before the summary shows.
+    EXPECT_NE(support::Scripted().Boxes[0].Cursor, Qt::WaitCursor);
     // The record's URL row and the memberships before the bad entry stay; its ID stays used.
     EXPECT_EQ(urls(), (QStringList{"1|u1|u1|", "2|u2|u2|"}));
     EXPECT_EQ(members(), (QStringList{"1|2|1", "2|2|3"}));
