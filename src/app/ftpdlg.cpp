@@ -52,10 +52,11 @@ TfrmftpDlg::TfrmftpDlg(QWidget* parent) : QDialog(parent)
     frmftpDlg = this;
     setObjectName(QStringLiteral("frmftpDlg"));
     setWindowFlag(Qt::WindowStaysOnTopHint);
-    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    vcl::SetDialogBorder(this);
     setWindowTitle(QStringLiteral("frmftpDlg"));
 
     auto* layout = new QHBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize); // a dialog border is not sized by the user
     Bevel1 = new QFrame(this);
     Bevel1->setObjectName(QStringLiteral("Bevel1"));
     Bevel1->setFrameStyle(QFrame::Box | QFrame::Sunken);

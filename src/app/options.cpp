@@ -17,6 +17,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -72,10 +73,10 @@ TdlgOptions::TdlgOptions(QWidget* parent) : QDialog(parent)
     dlgOptions = this;
     setObjectName(QStringLiteral("dlgOptions"));
     setWindowTitle(QStringLiteral("Options"));
-    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    setProperty("HelpContext", 90);
+    vcl::SetDialogBorder(this);
 
     auto* layout = new QHBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize); // a dialog border is not sized by the user
     TabbedNoteBook = new QTabWidget(this);
     TabbedNoteBook->setObjectName(QStringLiteral("TabbedNoteBook"));
     layout->addWidget(TabbedNoteBook, 1);
@@ -162,6 +163,16 @@ void TdlgOptions::focusMoved(QWidget* now)
 {
     // Focus that leaves for another window and comes back is not an entry into the notebook.
     if (!now || now->window() != this)
+        return;
+    // Hiding a page's focused field passes the focus on through other widgets within one event;
+    // only where it comes to rest counts.
+    QTimer::singleShot(0, this, [this] { vcl::Guard([this] { focusSettled(); }); });
+}
+
+void TdlgOptions::focusSettled()
+{
+    QWidget* now = QApplication::focusWidget();
+    if (!now || now->window() != this || now == m_lastFocus)
         return;
     const bool fromButton = m_lastFocus == OKBtn || m_lastFocus == CancelBtn || m_lastFocus == BitBtn1;
     m_lastFocus = now;

@@ -53,6 +53,7 @@ protected:
 
 private:
     void focusMoved(QWidget* now);
+    void focusSettled();
     void browseProgram(const QString& title, QLineEdit* edit);
 
     QPointer<QWidget> m_lastFocus; // the last of this dialog's widgets that had the focus

@@ -26,10 +26,11 @@ QString describe(int error) { return QString::fromLocal8Bit(std::strerror(error)
 
 QByteArray native(const QString& path) { return QFile::encodeName(path); }
 
-// A file name in dir that nothing holds yet, hidden from a listing of the site's folder.
+// A file name in dir that nothing holds yet, hidden from a listing of the site's folder. The
+// page's name is shortened in it, so that it stays within the longest name a folder takes.
 QString tempName(const QString& dir, const QString& base)
 {
-    return dir + QStringLiteral("/.") + base + QLatin1Char('.') +
+    return dir + QStringLiteral("/.") + vcl::cut(base, 40) + QLatin1Char('.') +
            QString::number(QRandomGenerator::global()->generate64(), 36) + QStringLiteral(".tmp");
 }
 

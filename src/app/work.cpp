@@ -36,7 +36,7 @@ TdlgWork::TdlgWork(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("dlgWork"));
     setWindowTitle(QStringLiteral("Select working folder"));
-    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    vcl::SetDialogBorder(this);
 
     FileListBox1 = new QListWidget(this);
     FileListBox1->setObjectName(QStringLiteral("FileListBox1"));

@@ -12,4 +12,11 @@ void CenterOnScreen(QWidget* window)
         window->move(screen->availableGeometry().center() - window->rect().center());
 }
 
+void SetDialogBorder(QWidget* window)
+{
+    const Qt::WindowFlags keep = window->windowFlags() & Qt::WindowStaysOnTopHint;
+    window->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                           | Qt::WindowCloseButtonHint | keep);
+}
+
 } // namespace vcl

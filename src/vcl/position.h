@@ -1,10 +1,13 @@
 #pragma once
-// Form positions.
+// Form positions and borders.
 class QWidget;
 
 namespace vcl {
 
 // Moves the window to the middle of the primary screen's available area (poScreenCenter).
 void CenterOnScreen(QWidget* window);
+
+// A dialog border (bsDialog): a caption with a close button, no minimise or maximise button.
+void SetDialogBorder(QWidget* window);
 
 } // namespace vcl

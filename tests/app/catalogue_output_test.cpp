@@ -156,6 +156,27 @@ TEST_F(OutputFileTest, AChosenFileThatFailsTooGoesToTheCallerWithoutASecondQuest
     EXPECT_EQ(support::Scripted().Boxes.size(), 1);
 }
 
+TEST_F(OutputFileTest, AChosenNameLongerThanThePageRowHoldsIsRefused)
+{
+    // Stored cut, the name would point at another file than the one written.
+    QString picked = folder.File(QStringLiteral("work/"));
+    picked += QString(300 - picked.size(), u'x');
+    support::Scripted().PushAnswer(vcl::mrYes);
+    support::Scripted().PushFile(picked);
+    app::TOutputFile file;
+    QString name = unwritable();
+    try {
+        window->OpenOutputFile(file, name);
+        ADD_FAILURE() << "opened";
+    } catch (const vcl::EInOutError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Cannot create file ") + picked +
+                                   QStringLiteral(": the name is longer than 255 characters"));
+    }
+    EXPECT_EQ(name, unwritable());
+    EXPECT_FALSE(file.isOpen());
+    EXPECT_TRUE(QDir(folder.File(QStringLiteral("work"))).isEmpty());
+}
+
 TEST_F(OutputFileTest, AfterTheBrowseButtonTheDialogKeepsItsFilterAndAsksNoOverwriteQuestion)
 {
     support::Scripted().PushFile(folder.File(QStringLiteral("work/browsed.htm")));

@@ -4,6 +4,7 @@
 #include "db/dataset.h"
 #include "db/query.h"
 #include "db/table.h"
+#include "dbctrls/dbgrid.h"
 #include "support/modal.h"
 #include "support/program_folder.h"
 #include "support/raw_sql.h"
@@ -21,6 +22,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <gtest/gtest.h>
@@ -155,6 +157,32 @@ TEST_F(MainWindowTest, ClosingStoresAnEditAndDropsAnUnstoredNewPage)
     EXPECT_EQ(column(folder.Database(), "SELECT Title FROM SIDE ORDER BY Title"),
               (QStringList{"Alpha edited", "Beta"}));
     EXPECT_TRUE(support::Scripted().Boxes.isEmpty());
+}
+
+TEST_F(MainWindowTest, AnEditThatCannotBeStoredKeepsTheWindowOpenWithItsList)
+{
+    addPages();
+    sql(folder.Database(), "CREATE TRIGGER refuse BEFORE UPDATE ON SIDE BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    QPointer<app::TfrmMain> w = new app::TfrmMain();
+    w->show();
+    w->tblSide->Edit();
+    w->tblSide->FieldByName(QStringLiteral("Title"))->SetAsString(QStringLiteral("Alpha edited"));
+    EXPECT_FALSE(w->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(w.isNull());
+    EXPECT_TRUE(w->isVisible());
+    ASSERT_EQ(support::Scripted().Boxes.size(), 1);
+    EXPECT_TRUE(support::Scripted().Boxes[0].Text.contains(QStringLiteral("refused"))) << support::Scripted().Boxes[0].Text.toStdString();
+    // The list still shows the pages, and the edit is there to be stored or dropped.
+    ASSERT_TRUE(w->qrySide->Active());
+    EXPECT_EQ(w->qrySide->RecordCount(), 2);
+    EXPECT_EQ(w->DBGrid1->model()->rowCount(), 2);
+    EXPECT_EQ(w->tblSide->FieldByName(QStringLiteral("Title"))->AsString(), QStringLiteral("Alpha edited"));
+
+    // Dropped, the window closes.
+    w->tblSide->Cancel();
+    closeAndFree(w);
+    EXPECT_TRUE(w.isNull());
 }
 
 TEST_F(MainWindowTest, PlacementIsSavedOnDestroyAndRestoredOnCreate)

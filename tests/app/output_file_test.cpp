@@ -1,5 +1,6 @@
 // The page file that takes the old page's place only when it is complete.
 #include "app/output_file.h"
+#include "support/unprivileged.h"
 #include "vcl/exceptions.h"
 
 #include <gtest/gtest.h>
@@ -60,6 +61,18 @@ TEST_F(OutputFileReplaceTest, TheOldPageStaysUntilTheNewOneIsCommitted)
     EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
+TEST_F(OutputFileReplaceTest, ANameAsLongAsTheFolderTakesIsReplacedToo)
+{
+    const QString longest = QString(250, u'n') + QStringLiteral(".htm"); // 254 bytes
+    put(longest, "old");
+    app::TOutputFile file;
+    ASSERT_TRUE(file.OpenFor(path(longest))) << file.ErrorText().toStdString();
+    file.write("new");
+    file.Commit();
+    EXPECT_EQ(contents(longest), QByteArray("new"));
+    EXPECT_EQ(entries(), QStringList{longest});
+}
+
 TEST_F(OutputFileReplaceTest, ADroppedPageLeavesTheFolderAsItWas)
 {
     put("page.htm", "the published page");
@@ -96,6 +109,28 @@ TEST_F(OutputFileReplaceTest, ALinkedPageIsReplacedWhereItLies)
     EXPECT_TRUE(QFileInfo(path("link.htm")).isSymLink());
     EXPECT_EQ(contents("real/page.htm"), QByteArray("new"));
     EXPECT_EQ(QDir(path("real")).entryList(QDir::Files | QDir::Hidden), QStringList{"page.htm"});
+}
+
+TEST_F(OutputFileReplaceTest, AWritablePageInAFolderThatTakesNoNewFileIsWrittenInPlace)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("closed")));
+    put("closed/page.htm", "old");
+    const QString folder = path("closed");
+    ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadUser | QFile::ExeUser));
+    const bool written = support::RunUnprivileged({dir.path(), folder, path("closed/page.htm")}, [&] {
+        app::TOutputFile file;
+        if (!file.OpenFor(path("closed/page.htm")))
+            return false;
+        file.write("new");
+        file.Commit();
+        // A new page cannot be made there.
+        app::TOutputFile other;
+        return !other.OpenFor(path("closed/other.htm")) && other.ErrorText() == QStringLiteral("Permission denied");
+    });
+    ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    EXPECT_TRUE(written);
+    EXPECT_EQ(contents("closed/page.htm"), QByteArray("new"));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"page.htm"});
 }
 
 TEST_F(OutputFileReplaceTest, AFileThatCannotBeCreatedSaysWhy)

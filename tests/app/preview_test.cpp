@@ -113,6 +113,19 @@ TEST_F(PreviewTest, ConfiguredBrowserChoosesTheOneVisibleButtonAndItsState)
     }
 }
 
+TEST_F(PreviewTest, CreationShowsTheButtonOfTheConfiguredBrowserInThePreviewPlace)
+{
+    setUp(folder.File(QStringLiteral("IE/IEXPLORE.EXE")));
+    EXPECT_FALSE(window->sbIexplore->isHidden());
+    EXPECT_TRUE(window->sbPreview->isHidden());
+    EXPECT_TRUE(window->sbIexplore->isEnabled());
+    EXPECT_EQ(window->sbIexplore->pos(), window->sbPreview->pos());
+    EXPECT_TRUE(window->Preview1->isEnabled());
+    // No FTP program configured: no transfer.
+    EXPECT_FALSE(window->sbFtp->isEnabled());
+    EXPECT_FALSE(window->Ftp1->isEnabled());
+}
+
 TEST_F(PreviewTest, ButtonsShareOnePlaceWithTheirHintsAndTags)
 {
     setUp(QString());

@@ -1,7 +1,7 @@
 #pragma once
 // The main window on a fresh program folder with its own DDE folder, pages put straight into the
-// database, settings written into the ini file, and fake external programs: scripts that record
-// their arguments, one a line, in a file.
+// database, settings written into the ini file, and fake external programs that record their
+// arguments.
 #include "app/main_window.h"
 #include "db/dataset.h"
 #include "db/field.h"
@@ -9,6 +9,7 @@
 #include "support/dde_folder.h"
 #include "support/program_folder.h"
 #include "support/raw_sql.h"
+#include "support/recorder.h"
 #include "support/scripted.h"
 
 #include <QApplication>
@@ -50,26 +51,12 @@ protected:
         return path;
     }
 
-    // A script that records its arguments in recordFile, one a line.
     QString makeRecorder(const QString& path, const QString& recordFile)
     {
-        makeFile(path, QStringLiteral("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '%1.part'\n"
-                                      "mv '%1.part' '%1'\n")
-                           .arg(recordFile)
-                           .toUtf8());
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        return path;
+        return support::MakeRecorder(path, recordFile);
     }
 
-    // The recorded arguments, once the program wrote them (empty after a time-out).
-    static QStringList recorded(const QString& recordFile, int ms = 5000)
-    {
-        if (!support::WaitFor([&] { return QFile::exists(recordFile); }, ms))
-            return {};
-        QFile f(recordFile);
-        f.open(QIODevice::ReadOnly);
-        return QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
-    }
+    static QStringList recorded(const QString& recordFile, int ms = 5000) { return support::Recorded(recordFile, ms); }
 
     // Lines of the ini file, "[Configuration]" and the rest, as written.
     void writeIni(const QString& text)

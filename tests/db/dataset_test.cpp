@@ -1,13 +1,16 @@
 // States, events, field values and notices of a dataset, seen through a table.
 #include "db_fixture.h"
 
+#include "db/catalogue.h"
 #include "db/datasource.h"
+#include "db/query.h"
 #include "db/table.h"
 #include "vcl/exceptions.h"
 
 #include <gmock/gmock.h>
 
 #include <functional>
+#include <memory>
 
 using namespace db;
 using dbtest::ErrorOf;
@@ -274,6 +277,95 @@ TEST_F(DataSetTest, RequiredFieldsAndKeysAreCheckedWhenStored)
     url.FieldByName(QStringLiteral("ID"))->SetAsInteger(10);
     url.Post();
     EXPECT_EQ(count(QStringLiteral("URL")), 4);
+}
+
+TEST_F(DataSetTest, ARowWhoseKeyIsLeftEmptyIsRefused)
+{
+    // Keys that are the row's number in the file: the file would make one up.
+    const struct {
+        const char* table;
+        const char* key;
+        std::function<void(TDataSet&)> fill;
+    } cases[] = {
+        {"URL.DB", "ID",
+         [](TDataSet& t) {
+             t.FieldByName(QStringLiteral("Url"))->SetAsString(QStringLiteral("http://new/"));
+             t.FieldByName(QStringLiteral("Navn"))->SetAsString(QStringLiteral("New"));
+         }},
+        {"DATA.DB", "ID", [](TDataSet& t) { t.FieldByName(QStringLiteral("Data"))->SetAsString(QStringLiteral("<p>")); }},
+        {"TEMPLATE.DB", "ID", [](TDataSet& t) { t.FieldByName(QStringLiteral("Heading"))->SetAsString(QStringLiteral("H")); }},
+    };
+    for (const auto& k : cases) {
+        for (bool cleared : {false, true}) {
+            SCOPED_TRACE(std::string(k.table) + (cleared ? ", key cleared" : ", key never set"));
+            TTable t;
+            t.DatabaseName = QStringLiteral("Link");
+            t.TableName = QLatin1String(k.table);
+            t.Open();
+            const int before = t.RecordCount();
+            t.Append();
+            k.fill(t);
+            if (cleared) {
+                t.FieldByName(QLatin1String(k.key))->SetAsInteger(77);
+                t.FieldByName(QLatin1String(k.key))->Clear();
+            }
+            EXPECT_EQ(ErrorOf([&] { t.Post(); }), QStringLiteral("Field '%1' must have a value").arg(QLatin1String(k.key)));
+            EXPECT_EQ(t.State(), dsInsert);
+            t.Cancel();
+            EXPECT_EQ(t.RecordCount(), before);
+            EXPECT_EQ(count(db::FindTable(QLatin1String(k.table))->Name), before);
+        }
+    }
+}
+
+TEST_F(DataSetTest, RecordCountFollowsDeletesAndInsertsOfATableAndALiveQuery)
+{
+    exec(QStringLiteral("WITH RECURSIVE s(i) AS (SELECT 10 UNION ALL SELECT i + 1 FROM s WHERE i < 209) "
+                        "INSERT INTO URL (ID, Url, Navn) SELECT i, printf('http://u%05d/', i), 'u' || i FROM s"));
+    auto table = [] {
+        auto t = std::make_unique<TTable>();
+        t->DatabaseName = QStringLiteral("Link");
+        t->TableName = QStringLiteral("URL.DB");
+        return std::unique_ptr<TDataSet>(std::move(t));
+    };
+    auto liveQuery = [] {
+        auto q = std::make_unique<TQuery>();
+        q->DatabaseName = QStringLiteral("Link");
+        q->SQL = QStringList{QStringLiteral("Select * from URL order by ID")};
+        q->RequestLive = true;
+        return std::unique_ptr<TDataSet>(std::move(q));
+    };
+    const std::pair<const char*, std::function<std::unique_ptr<TDataSet>()>> kinds[] = {{"table", table},
+                                                                                        {"live query", liveQuery}};
+    int rows = 203;
+    int nextId = 1000;
+    for (const auto& [what, make] : kinds) {
+        SCOPED_TRACE(what);
+        std::unique_ptr<TDataSet> ds = make();
+        ds->Open();
+        ASSERT_TRUE(ds->CanModify());
+        // Counted before the rows were walked, and kept right without a walk.
+        EXPECT_EQ(ds->RecordCount(), rows);
+        ds->MoveBy(20);
+        ds->Delete();
+        EXPECT_EQ(ds->RecordCount(), --rows);
+        ds->Insert();
+        dbtest::SetUrlRow(*ds, ++nextId, QStringLiteral("http://new%1/").arg(nextId), QStringLiteral("new"));
+        ds->Post();
+        EXPECT_EQ(ds->RecordCount(), ++rows);
+        ds->Append();
+        dbtest::SetUrlRow(*ds, ++nextId, QStringLiteral("http://new%1/").arg(nextId), QStringLiteral("new"));
+        ds->Post();
+        EXPECT_EQ(ds->RecordCount(), ++rows);
+        ds->Last();
+        ds->Delete();
+        EXPECT_EQ(ds->RecordCount(), --rows);
+        EXPECT_EQ(count(QStringLiteral("URL")), rows);
+        int walked = 0;
+        for (ds->First(); !ds->Eof(); ds->Next())
+            ++walked;
+        EXPECT_EQ(walked, rows);
+    }
 }
 
 TEST_F(DataSetTest, SettingAFieldTellsTheLinksButStartsNothing)

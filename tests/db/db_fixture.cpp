@@ -92,6 +92,13 @@ DbTest::~DbTest()
     m_raw.reset();
 }
 
+void SetUrlRow(db::TDataSet& ds, int id, const QString& url, const QString& name)
+{
+    ds.FieldByName(QStringLiteral("ID"))->SetAsInteger(id);
+    ds.FieldByName(QStringLiteral("Url"))->SetAsString(url);
+    ds.FieldByName(QStringLiteral("Navn"))->SetAsString(name);
+}
+
 QStringList Column(db::TDataSet& ds, const QString& field)
 {
     QStringList out;

@@ -54,6 +54,9 @@ void CreateDatabase(const QString& folder);
 // Values of one field over all rows, walking the dataset from its first row.
 QStringList Column(db::TDataSet& ds, const QString& field);
 
+// Fills a URL row being inserted: its ID, address and name.
+void SetUrlRow(db::TDataSet& ds, int id, const QString& url, const QString& name);
+
 // Records the dataset's events, in order, by name.
 class EventLog {
 public:

@@ -57,4 +57,27 @@ TEST_F(LikeQueryTest, TheFilterOfAQueryFindsLettersInEitherCase)
     EXPECT_EQ(q.RecordCount(), 2);
 }
 
+TEST_F(LikeQueryTest, EachAsciiLetterIsFoundInTheOtherCase)
+{
+    // Plain ASCII texts and patterns: the byte-by-byte path. Each title holds one letter in
+    // upper case, its comment the same letter in lower case.
+    QStringList rows;
+    for (char c = 'A'; c <= 'Z'; ++c)
+        rows << QStringLiteral("('[%1]', '[%2]')").arg(QChar(c)).arg(QChar(c - 'A' + 'a'));
+    exec(QStringLiteral("INSERT INTO SIDE (Title, Comment) VALUES ") + rows.join(u','));
+    db::TQuery q;
+    q.DatabaseName = QStringLiteral("Link");
+    q.SQL = QStringList{QStringLiteral("select * from SIDE where Title like :T and Comment like :C")};
+    for (char c = 'A'; c <= 'Z'; ++c) {
+        const QChar upper(c), lower(c - 'A' + 'a');
+        SCOPED_TRACE(std::string(1, c));
+        q.ParamByName(QStringLiteral("T"))->SetAsString(QStringLiteral("%[%1]%").arg(lower));
+        q.ParamByName(QStringLiteral("C"))->SetAsString(QStringLiteral("%[%1]%").arg(upper));
+        q.Open();
+        ASSERT_EQ(q.RecordCount(), 1);
+        EXPECT_EQ(q.FieldByName(QStringLiteral("Title"))->AsString(), QStringLiteral("[%1]").arg(upper));
+        q.Close();
+    }
+}
+
 } // namespace

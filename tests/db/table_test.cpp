@@ -106,6 +106,33 @@ TEST_F(TableTest, WalksBothWaysWithItsFlagsAndPositions)
     EXPECT_EQ(url->FieldByName(QStringLiteral("ID"))->AsInteger(), 57);
 }
 
+TEST_F(TableTest, LastThenPriorReachesEveryRowDownToTheFirst)
+{
+    addUrls(10, 200); // 203 rows: ids 1 to 3, then 10 to 209
+    auto url = table("URL");
+    url->Open();
+    url->Last();
+    EXPECT_EQ(url->RecNo(), 203);
+    QList<int> ids;
+    int expectedRecNo = 203;
+    while (!url->Bof()) {
+        EXPECT_EQ(url->RecNo(), expectedRecNo);
+        ids.prepend(url->FieldByName(QStringLiteral("ID"))->AsInteger());
+        url->Prior();
+        // Bof comes only when a step back finds no row before the first.
+        if (url->Bof())
+            EXPECT_EQ(expectedRecNo, 1);
+        else
+            --expectedRecNo;
+    }
+    EXPECT_EQ(url->RecNo(), 1);
+    EXPECT_EQ(url->FieldByName(QStringLiteral("ID"))->AsInteger(), 1);
+    QList<int> all{1, 2, 3};
+    for (int id = 10; id <= 209; ++id)
+        all << id;
+    EXPECT_EQ(ids, all);
+}
+
 TEST_F(TableTest, FindKeySettlesAPendingEditAndStaysPutWhenNothingIsFound)
 {
     auto url = table("URL.DB", "UrlIndex");

@@ -1,5 +1,7 @@
 #include "win/profile.h"
 
+#include "support/unprivileged.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -172,6 +174,18 @@ TEST_F(ProfileTest, FirstOfTwinSectionsIsReadAndErasingRemovesBoth)
     EXPECT_EQ(bytes(), QByteArray("[T]\r\nk=t\r\n"));
 }
 
+TEST_F(ProfileTest, DeletingAKeyWrittenTwiceRemovesBothCopies)
+{
+    put("[S]\r\nk=first\r\nj=kept\r\nK=second\r\n[T]\r\nk=other section\r\n");
+    for (bool nullValue : {false, true}) {
+        SCOPED_TRACE(nullValue ? "a null value" : "DeleteProfileKey");
+        ASSERT_TRUE(nullValue ? WritePrivateProfileString("s", "k", QString(), ini) : DeleteProfileKey("s", "k", ini));
+        EXPECT_EQ(get("S", "k"), "<default>"); // the second copy does not show through
+        EXPECT_EQ(bytes(), QByteArray("[S]\r\nj=kept\r\n[T]\r\nk=other section\r\n"));
+        put("[S]\r\nk=first\r\nj=kept\r\nK=second\r\n[T]\r\nk=other section\r\n");
+    }
+}
+
 TEST_F(ProfileTest, Integers)
 {
     const struct {
@@ -244,12 +258,16 @@ TEST_F(ProfileTest, WriteFailsWhereNoFileCanBeMade)
 
 TEST_F(ProfileTest, ReadOnlyFileIsNotReplaced)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permissions do not bind the superuser";
     put("[S]\r\nk=v\r\n");
+    const QString other = dir.path() + QStringLiteral("/other.ini");
+    ASSERT_TRUE(QFile::copy(ini, other));
     ASSERT_TRUE(QFile::setPermissions(ini, QFile::ReadOwner));
-    EXPECT_FALSE(WritePrivateProfileString("S", "k", "w", ini));
+    // The writable copy beside it is written by the same user: only the permission refuses.
+    EXPECT_TRUE(support::RunUnprivileged({dir.path(), ini, other}, [&] {
+        return !WritePrivateProfileString("S", "k", "w", ini) && WritePrivateProfileString("S", "k", "w", other);
+    }));
     EXPECT_EQ(get("S", "k"), "v");
+    EXPECT_EQ(GetPrivateProfileString("S", "k", QString(), other), "w");
 }
 
 } // namespace
@@ -276,12 +294,10 @@ TEST_F(ProfileTest, WriteKeepsTheFilesPermissionsAndLink)
 
 TEST_F(ProfileTest, FileThatCannotBeReadIsNotReplaced)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permissions do not bind the superuser";
     // Written without its other keys, the file would lose them all.
     put("[S]\r\nk=v\r\nother=kept\r\n");
     ASSERT_TRUE(QFile::setPermissions(ini, QFile::WriteOwner | QFile::WriteUser));
-    EXPECT_FALSE(WritePrivateProfileString("S", "k", "w", ini));
+    EXPECT_TRUE(support::RunUnprivileged({dir.path(), ini}, [&] { return !WritePrivateProfileString("S", "k", "w", ini); }));
     ASSERT_TRUE(QFile::setPermissions(ini, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser));
     EXPECT_EQ(bytes(), QByteArray("[S]\r\nk=v\r\nother=kept\r\n"));
 }

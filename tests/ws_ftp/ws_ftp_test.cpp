@@ -1,0 +1,192 @@
+#include "ws_ftp/upload.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+namespace {
+
+TEST(ResolveTarget, UrlsAndHostPathForms)
+{
+    const struct {
+        const char* remote;
+        const char* url;   // empty: refused
+        const char* error; // a part of the reason
+    } cases[] = {
+        {"ftp://host/www/page.html", "ftp://host/www/page.html", ""},
+        {"FTP://host/www/", "FTP://host/www/a%20b.htm", ""},
+        {"ftps://host:990/p.html", "ftps://host:990/p.html", ""},
+        {"sftp://host/home/me/", "sftp://host/home/me/a%20b.htm", ""},
+        {"ftp://host", "ftp://host/a%20b.htm", ""},
+        {"host:/www/pages/x.html", "ftp://host/%2Fwww/pages/x.html", ""},
+        {"host:www/", "ftp://host/www/a%20b.htm", ""},
+        {"host:", "ftp://host/a%20b.htm", ""},
+        {"", "", "no remote target"},
+        {"/www/pages/PAGE.HTMl", "", "no host"},
+        {":/www/x", "", "no host"},
+        {"ftp:///www/x", "", "no host"},
+        {"ftp://me:secret@host/x", "", "login in the remote target"},
+        {"me@host:/x", "", "login in the remote target"},
+        {"http://host/x", "", "unsupported"},
+        {"file:///etc/passwd", "", "unsupported"},
+    };
+    for (const auto& c : cases) {
+        const ws_ftp::Target t = ws_ftp::ResolveTarget(c.remote, "/web/a b.htm");
+        EXPECT_EQ(t.url, c.url) << c.remote;
+        if (*c.error)
+            EXPECT_NE(t.error.find(c.error), std::string::npos) << c.remote << ": " << t.error;
+        else
+            EXPECT_EQ(t.error, "") << c.remote;
+    }
+}
+
+// A real FTP server on 127.0.0.1 (Debian's python3-pyftpdlib), with one user whose home is a
+// fresh folder; a HOME with a ~/.netrc for it.
+class FtpServerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(root.isValid() && home.isValid());
+        const char* script =
+            "import sys, logging\n"
+            "logging.disable(logging.CRITICAL)\n"
+            "from pyftpdlib.authorizers import DummyAuthorizer\n"
+            "from pyftpdlib.handlers import FTPHandler\n"
+            "from pyftpdlib.servers import FTPServer\n"
+            "a = DummyAuthorizer()\n"
+            "a.add_user('page', 'right-password', sys.argv[1], perm='elradfmwMT')\n"
+            "FTPHandler.authorizer = a\n"
+            "s = FTPServer(('127.0.0.1', 0), FTPHandler)\n"
+            "print(s.socket.getsockname()[1], flush=True)\n"
+            "s.serve_forever()\n";
+        server.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromLatin1(script), root.path()});
+        ASSERT_TRUE(server.waitForStarted(5000)) << "python3 missing";
+        ASSERT_TRUE(server.waitForReadyRead(10000))
+            << "no FTP server: install python3-pyftpdlib (scripts/install-deps.sh). "
+            << server.readAllStandardError().toStdString();
+        port = server.readLine().trimmed().toInt();
+        ASSERT_GT(port, 0);
+        netrc(QStringLiteral("right-password"));
+    }
+
+    void TearDown() override
+    {
+        server.kill();
+        server.waitForFinished(5000);
+    }
+
+    void netrc(const QString& password)
+    {
+        QFile f(home.filePath(QStringLiteral(".netrc")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QStringLiteral("machine 127.0.0.1 login page password %1\n").arg(password).toUtf8());
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    }
+
+    struct Run {
+        int exitCode;
+        QString out, err;
+    };
+
+    // Runs the built program as the transfer starts it.
+    Run ftp(const QStringList& args)
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), home.path());
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(VORNALIS_WS_FTP), args);
+        EXPECT_TRUE(p.waitForFinished(30000));
+        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    }
+
+    QString url(const QString& path) const { return QStringLiteral("ftp://127.0.0.1:%1/%2").arg(port).arg(path); }
+
+    QString page(const QByteArray& bytes)
+    {
+        const QString path = home.filePath(QStringLiteral("web dir/PAGE.HTM"));
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    }
+
+    static QByteArray read(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+
+    QTemporaryDir root, home;
+    QProcess server;
+    int port = 0;
+};
+
+TEST_F(FtpServerTest, UploadsThePageByteForByte)
+{
+    QByteArray bytes("\xEF\xBB\xBF<html>\r\n<body>\xC3\xB8 \x00\x1A\r\n</body>\r\n</html>\r\n", 44);
+    for (int i = 0; i < 2000; ++i)
+        bytes += char(i % 256);
+    const QString local = page(bytes);
+    const Run run = ftp({QStringLiteral("local:") + local, url(QStringLiteral("PAGE.HTMl"))});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.err.isEmpty());
+    EXPECT_EQ(read(root.filePath(QStringLiteral("PAGE.HTMl"))), bytes);
+
+    // A folder target takes the page's own name.
+    QDir(root.path()).mkdir(QStringLiteral("site"));
+    const Run into = ftp({QStringLiteral("local:") + local, url(QStringLiteral("site/"))});
+    EXPECT_EQ(into.exitCode, 0) << into.err.toStdString();
+    EXPECT_EQ(read(root.filePath(QStringLiteral("site/PAGE.HTM"))), bytes);
+}
+
+TEST_F(FtpServerTest, WrongPasswordIsRefusedWithAClearMessage)
+{
+    netrc(QStringLiteral("wrong"));
+    const Run run = ftp({QStringLiteral("local:") + page("x"), url(QStringLiteral("p.html"))});
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_EQ(run.err, QStringLiteral("ws_ftp.exe: login refused by 127.0.0.1: check its entry in ~/.netrc\n"));
+    EXPECT_FALSE(QFile::exists(root.filePath(QStringLiteral("p.html"))));
+}
+
+TEST_F(FtpServerTest, CommandLinesThatCannotUploadSayWhyOnOneLine)
+{
+    const QString local = page("x");
+    const struct {
+        QStringList args;
+        int exitCode;
+        QString err;
+    } cases[] = {
+        {{QStringLiteral("local:") + home.filePath(QStringLiteral("gone.htm")), url(QStringLiteral("p.html"))}, 1,
+         QStringLiteral("ws_ftp.exe: cannot read local file \"%1\": No such file or directory\n").arg(home.filePath(QStringLiteral("gone.htm")))},
+        {{QStringLiteral("local:") + local}, 1, QStringLiteral("ws_ftp.exe: no remote target given\n")},
+        {{QStringLiteral("local:") + local, QStringLiteral("/www/p.html")}, 1,
+         QStringLiteral("ws_ftp.exe: no host in remote target \"/www/p.html\"\n")},
+        {{QStringLiteral("local:") + local, QStringLiteral("ftp://page:right-password@127.0.0.1:%1/p.html").arg(port)}, 1,
+         QStringLiteral("ws_ftp.exe: a login in the remote target is not accepted: put the login in ~/.netrc\n")},
+        {{local, url(QStringLiteral("p.html"))}, 2, QStringLiteral("ws_ftp.exe: usage: ws_ftp.exe local:<file> <remote target>\n")},
+        {{}, 2, QStringLiteral("ws_ftp.exe: usage: ws_ftp.exe local:<file> <remote target>\n")},
+    };
+    for (const auto& c : cases) {
+        const Run run = ftp(c.args);
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.args.join(u' ').toStdString();
+        EXPECT_EQ(run.err, c.err);
+    }
+    EXPECT_FALSE(QFile::exists(root.filePath(QStringLiteral("p.html"))));
+
+    // Nothing listens: a connection failure, not a hang.
+    server.kill();
+    server.waitForFinished(5000);
+    const Run closed = ftp({QStringLiteral("local:") + local, url(QStringLiteral("p.html"))});
+    EXPECT_EQ(closed.exitCode, 1);
+    EXPECT_TRUE(closed.err.startsWith(QStringLiteral("ws_ftp.exe: cannot connect to 127.0.0.1"))) << closed.err.toStdString();
+    EXPECT_EQ(closed.err.count(u'\n'), 1);
+}
+
+} // namespace
