@@ -3,6 +3,8 @@
 #include "link_rules.h"
 
 #include "db/database.h"
+#include "db/dialect.h"
+#include "db/engine.h"
 #include "db/field.h"
 #include "db/table.h"
 #include "vcl/application.h"
@@ -343,6 +345,8 @@ void TUrlImport::openTables()
     m_tblGruppe->Open();
     m_tblKat->Open();
     m_catCache.clear();
+    m_database = &LinkDatabase();
+    m_lookupSql = db::TranslateSql(QStringLiteral("SELECT ID FROM \"URL.DB\" WHERE Url = :Url")).Text.toUtf8();
     m_urlId = m_tblUrl->FieldByName(QStringLiteral("ID"));
     m_urlUrl = m_tblUrl->FieldByName(QStringLiteral("Url"));
     m_urlNavn = m_tblUrl->FieldByName(QStringLiteral("Navn"));
@@ -410,6 +414,15 @@ int TUrlImport::SplitFields(QChar* line)
     return separators;
 }
 
+bool TUrlImport::urlStored(const QString& address)
+{
+    // The exact key lookup of tblUrl through UrlIndex, as one prepared statement: the import
+    // asks it for every record and needs no row of the answer.
+    db::engine::CachedStatement lookup(*m_database, m_lookupSql, QStringLiteral("URL.DB"));
+    lookup.bind(1, address);
+    return lookup.step();
+}
+
 int TUrlImport::categoryKey(const QString& name)
 {
     const auto cached = m_catCache.constFind(name);
@@ -425,7 +438,7 @@ int TUrlImport::ImportRecord(int fieldCount)
     db::TTable& url = *m_tblUrl;
     db::TTable& gruppe = *m_tblGruppe;
     const QString address = vcl::cut(QString(m_starts[0]), 255);
-    if (!address.isEmpty() && url.FindKey({address}))
+    if (!address.isEmpty() && urlStored(address))
         return AlreadyPresent;
 
     url.Append();

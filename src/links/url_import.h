@@ -50,7 +50,7 @@ QString ReportPath(const QString& importFile, const QString& name);
 // is already running instead (and leaves its end to its owner).
 class TBatchTransaction {
 public:
-    explicit TBatchTransaction(db::TDatabase& database, int batchSize = 5000);
+    explicit TBatchTransaction(db::TDatabase& database, int batchSize = 20000);
     ~TBatchTransaction(); // commits, and rolls back only what cannot be committed
     TBatchTransaction(const TBatchTransaction&) = delete;
     TBatchTransaction& operator=(const TBatchTransaction&) = delete;
@@ -142,6 +142,7 @@ private:
     void openTables();
     void closeTables();
     int categoryKey(const QString& name);
+    bool urlStored(const QString& address);
     int32_t issueId();
     void releaseId();
     void storeCounter();
@@ -154,6 +155,8 @@ private:
     std::unique_ptr<db::TTable> m_tblUrl, m_tblGruppe, m_tblKat, m_tblCount;
     QHash<QString, int> m_catCache;
     // The URL ID counter as the import has moved it, and the steps not yet stored in COUNT.DB.
+    db::TDatabase* m_database = nullptr;
+    QByteArray m_lookupSql;
     // The fields written for every record, found once per import.
     std::vector<db::TField*> m_targets; // per chosen field: its URL.DB field, none for the lists
     db::TField *m_urlId = nullptr, *m_urlUrl = nullptr, *m_urlNavn = nullptr;
