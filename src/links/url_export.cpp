@@ -6,7 +6,6 @@
 #include "db/database.h"
 #include "db/dialect.h"
 #include "db/engine.h"
-#include "db/datasource.h"
 #include "db/field.h"
 #include "db/query.h"
 #include "vcl/application.h"
@@ -87,7 +86,8 @@ void ExportUrls(const QString& path, QChar separator, bool scoped, const TExport
     QElapsedTimer messages;
     messages.start();
     auto text = [](sqlite3_stmt* row, int col) {
-        return QByteArrayView(reinterpret_cast<const char*>(sqlite3_column_text(row, col)), sqlite3_column_bytes(row, col));
+        const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(row, col)); // first the text, then its size
+        return QByteArrayView(data, sqlite3_column_bytes(row, col));
     };
     auto writeLine = [&] {
         line += sep;
