@@ -101,6 +101,8 @@ INSTANTIATE_TEST_SUITE_P(
              {"1|1|0"}, {summary(1)}, {}},
         Case{"Windows1252IsReadWhenNotUtf8", "N", false, B("u1\t\xC6" "ble \x80\r\n"), {"1|u1|\u00C6ble \u20AC|"},
              {"1|1|0"}, {summary(1)}, {}},
+        Case{"ReportsAreWrittenInUtf8", "N", false, B("u1\t\xC6" "ble\r\nu1\t\xC6" "ble\r\n"), {"1|u1|\u00C6ble|"},
+             {"1|1|0"}, {summary(1, 1)}, B("u1\t\xC3\x86" "ble\tKey violation\r\n")},
         Case{"ANulEndsTheLinesText", "N", false, B("u1\tOne\0junk\tmore\r\nu2\tTwo\r\n"), {"1|u1|One|", "2|u2|Two|"},
              {"1|1|0", "2|1|0"}, {summary(2)}, {}},
         Case{"SemicolonSeparatesAndTabIsText", "ND", true, B("u1;One\tand;Desc\r\n"), {"1|u1|One\tand|Desc"},
