@@ -187,8 +187,8 @@ void TfrmMain::sbFtpClick()
 void TfrmMain::SendFiles(const QString& remote)
 {
     // Started without a shell; a word with a blank is quoted so that it arrives as one.
-    QString line = CommandWord(Config.Ftp) + u' ' + CommandWord(QStringLiteral("local:") + CurrentPageFile()) + u' '
-                   + CommandWord(remote);
+    QString line = win::QuoteCommandWord(Config.Ftp) + u' ' + win::QuoteCommandWord(QStringLiteral("local:") + CurrentPageFile()) + u' '
+                   + win::QuoteCommandWord(remote);
     win::WinExec(vcl::cut(line, 255), win::SW_SHOWMINIMIZED);
 }
 

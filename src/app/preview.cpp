@@ -96,13 +96,6 @@ QString BrowserUrlText(TBrowserKind kind, const QString& pageFile)
     }
 }
 
-QString CommandWord(const QString& word)
-{
-    if (word.contains(u' ') || word.contains(u'\t'))
-        return u'"' + word + u'"';
-    return word;
-}
-
 void TfrmMain::CreatePreviewTools()
 {
     for (QToolButton* b : {sbPreview, sbNetscape, sbIexplore, sbMosaic})
@@ -166,13 +159,13 @@ void TfrmMain::sbPreviewClick(QObject* Sender)
     if (!ftpChkFiles(QStringLiteral("browser"), Config.Browser))
         return;
     // The program path is one word even when it holds a blank: it names an existing file.
-    QString start = CommandWord(Config.Browser);
+    QString start = win::QuoteCommandWord(Config.Browser);
     const QString pageFile = CurrentPageFile();
     const int tag = tagOf(Sender);
     const auto kind = TBrowserKind(tag & 0xFFFF);
     if (kind == brCommandLine) {
         // The page file stays one word even when its path holds a blank.
-        win::WinExec(vcl::cut(start + u' ' + CommandWord(pageFile), 255), win::SW_SHOWNORMAL);
+        win::WinExec(vcl::cut(start + u' ' + win::QuoteCommandWord(pageFile), 255), win::SW_SHOWNORMAL);
         return;
     }
     // A browser in another process does not share this program's current folder.

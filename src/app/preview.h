@@ -24,7 +24,4 @@ QString BrowserService(TBrowserKind kind);
 // Mosaic: "file:///" + the path, or "file://" + an absolute path.
 QString BrowserUrlText(TBrowserKind kind, const QString& pageFile);
 
-// A word of a command line: in double quotes when it holds a blank, so it stays one word.
-QString CommandWord(const QString& word);
-
 } // namespace app

@@ -164,6 +164,15 @@ TEST_F(PreviewTest, CommandLineBrowserGetsThePageFileAsOneArgument)
     EXPECT_EQ(window->Preview1->property("Tag").toInt(), 0);
 }
 
+TEST_F(PreviewTest, PageFileWithDoubleQuotesArrivesWhole)
+{
+    const QString record = folder.File(QStringLiteral("args"));
+    makeRecorder(folder.File(QStringLiteral("browser")), record);
+    setUp(folder.File(QStringLiteral("browser")), false, folder.File(QStringLiteral("web/say \"hi\" --x \".htm")));
+    window->sbPreview->click();
+    EXPECT_EQ(recorded(record), QStringList{page});
+}
+
 TEST_F(PreviewTest, ProgramOrPageMissingIsReportedAndNothingStarts)
 {
     setUp(QString());
