@@ -164,8 +164,9 @@ void TfrmMain::sbPreviewClick(QObject* Sender)
     const int tag = tagOf(Sender);
     const auto kind = TBrowserKind(tag & 0xFFFF);
     if (kind == brCommandLine) {
-        // The page file stays one word even when its path holds a blank.
-        win::WinExec(vcl::cut(start + u' ' + win::QuoteCommandWord(pageFile), 255), win::SW_SHOWNORMAL);
+        // The page file stays one word even when its path holds a blank, and whole: a cut
+        // line would name another file.
+        win::WinExec(start + u' ' + win::QuoteCommandWord(pageFile), win::SW_SHOWNORMAL);
         return;
     }
     // A browser in another process does not share this program's current folder.

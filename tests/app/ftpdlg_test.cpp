@@ -219,6 +219,15 @@ TEST_F(FtpDialogTest, TypedTargetIsOneArgumentAndNeverRunsAnything)
     EXPECT_EQ(recorded(record), QStringList{QStringLiteral("local:") + page});
 }
 
+TEST_F(FtpDialogTest, LongTargetReachesTheProgramWhole)
+{
+    setUp(QStringLiteral("Count=0\n"));
+    const QString typed = QStringLiteral("ftp://host/") + QString(240, u'd') + QStringLiteral("/p.html");
+    ASSERT_GT((ftp + page + typed).size(), 255);
+    transfer([&](app::TfrmftpDlg* d) { d->cbFtpLoc->setEditText(typed); });
+    EXPECT_EQ(recorded(record), (QStringList{QStringLiteral("local:") + page, typed}));
+}
+
 TEST_F(FtpDialogTest, MissingProgramOrPageShowsItsMessageAndNoDialog)
 {
     setUp(QStringLiteral("Count=0\n"));

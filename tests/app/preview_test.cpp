@@ -173,6 +173,17 @@ TEST_F(PreviewTest, PageFileWithDoubleQuotesArrivesWhole)
     EXPECT_EQ(recorded(record), QStringList{page});
 }
 
+TEST_F(PreviewTest, LongPathsReachTheBrowserWhole)
+{
+    const QString record = folder.File(QStringLiteral("args"));
+    const QString browser = folder.File(QStringLiteral("bin/") + QString(120, u'b'));
+    makeRecorder(browser, record);
+    setUp(browser, false, folder.File(QStringLiteral("web/") + QString(150, u'p') + QStringLiteral(".htm")));
+    ASSERT_GT((browser + page).size(), 255);
+    window->sbPreview->click();
+    EXPECT_EQ(recorded(record), QStringList{page});
+}
+
 TEST_F(PreviewTest, ProgramOrPageMissingIsReportedAndNothingStarts)
 {
     setUp(QString());
