@@ -2,6 +2,8 @@
 
 #include "vcl/inifiles.h"
 
+#include <algorithm>
+
 namespace app {
 
 namespace {
@@ -16,7 +18,9 @@ int HistoryCount(const vcl::TStringList& history)
     // next write stores "Count" as found with no entries behind it.
     bool ok = false;
     const int n = history.Values(kCount).trimmed().toInt(&ok);
-    return ok ? n : 0;
+    // Each entry takes lines of the list, so a larger Count (a hand-edited file) names entries
+    // that are not there; bounding it keeps the loops over the entries short.
+    return ok ? std::clamp(n, 0, history.Count()) : 0;
 }
 
 void ReadConfig(TConfig& config, const QString& iniFile)
