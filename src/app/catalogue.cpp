@@ -130,6 +130,7 @@ void TfrmMain::CreateCatalogue()
     sbFileBox->setToolTip(QStringLiteral("Browse"));
     sbFileBox->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
     sbFileBox->setGeometry(276, 77, 25, 21);
+    sbFileBox->setFocusPolicy(Qt::NoFocus);
     vcl::Connect(sbFileBox, &QToolButton::clicked, this, [this] { sbFileBoxClick(); });
 
     GroupBox1 = new QGroupBox(QStringLiteral("Sort By"), Panel5);
