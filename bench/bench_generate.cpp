@@ -48,6 +48,7 @@ namespace {
 using bench::Clock;
 using bench::mix;
 using bench::peakKb;
+using bench::Raw;
 using bench::seconds;
 
 constexpr int kCategories = 500;
@@ -58,39 +59,6 @@ constexpr int kPages = 200;
 constexpr int kCategoriesPerPage = 25;
 constexpr int kUrlMacrosPerPage = 100;
 constexpr double kRatioLimit = 3.0;
-
-class Raw {
-public:
-    explicit Raw(const QString& file)
-    {
-        if (sqlite3_open_v2(file.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
-            std::fprintf(stderr, "cannot open %s\n", qPrintable(file));
-            std::exit(2);
-        }
-    }
-    ~Raw() { sqlite3_close_v2(m_db); }
-    void exec(const QString& sql)
-    {
-        char* msg = nullptr;
-        if (sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &msg) != SQLITE_OK) {
-            std::fprintf(stderr, "%s: %s\n", qPrintable(sql.left(200)), msg ? msg : "?");
-            std::exit(2);
-        }
-    }
-    sqlite3_stmt* prepare(const char* sql)
-    {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(m_db, sql, -1, &st, nullptr) != SQLITE_OK) {
-            std::fprintf(stderr, "%s: %s\n", sql, sqlite3_errmsg(m_db));
-            std::exit(2);
-        }
-        return st;
-    }
-    sqlite3* handle() const { return m_db; }
-
-private:
-    sqlite3* m_db = nullptr;
-};
 
 // Steps through a statement reading every column as text, as a writer reading its rows would.
 std::size_t readAll(sqlite3_stmt* st)

@@ -188,8 +188,8 @@ void TfrmMain::SendFiles(const QString& remote)
 {
     // Started without a shell; a word with a blank is quoted so that it arrives as one. The line
     // is not cut: a cut one would upload the page under a shortened remote name.
-    QString line = win::QuoteCommandWord(Config.Ftp) + u' ' + win::QuoteCommandWord(QStringLiteral("local:") + CurrentPageFile()) + u' '
-                   + win::QuoteCommandWord(remote);
+    QString line = CommandWord(Config.Ftp) + u' ' + CommandWord(QStringLiteral("local:") + CurrentPageFile()) + u' '
+                   + CommandWord(remote);
     win::WinExec(line, win::SW_SHOWMINIMIZED);
 }
 

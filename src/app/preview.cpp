@@ -96,6 +96,11 @@ QString BrowserUrlText(TBrowserKind kind, const QString& pageFile)
     }
 }
 
+QString CommandWord(const QString& word)
+{
+    return win::QuoteCommandWord(word);
+}
+
 void TfrmMain::CreatePreviewTools()
 {
     for (QToolButton* b : {sbPreview, sbNetscape, sbIexplore, sbMosaic})
@@ -159,14 +164,14 @@ void TfrmMain::sbPreviewClick(QObject* Sender)
     if (!ftpChkFiles(QStringLiteral("browser"), Config.Browser))
         return;
     // The program path is one word even when it holds a blank: it names an existing file.
-    QString start = win::QuoteCommandWord(Config.Browser);
+    QString start = CommandWord(Config.Browser);
     const QString pageFile = CurrentPageFile();
     const int tag = tagOf(Sender);
     const auto kind = TBrowserKind(tag & 0xFFFF);
     if (kind == brCommandLine) {
         // The page file stays one word even when its path holds a blank, and whole: a cut
         // line would name another file.
-        win::WinExec(start + u' ' + win::QuoteCommandWord(pageFile), win::SW_SHOWNORMAL);
+        win::WinExec(start + u' ' + CommandWord(pageFile), win::SW_SHOWNORMAL);
         return;
     }
     // A browser in another process does not share this program's current folder.

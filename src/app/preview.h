@@ -24,4 +24,7 @@ QString BrowserService(TBrowserKind kind);
 // Mosaic: "file:///" + the path, or "file://" + an absolute path.
 QString BrowserUrlText(TBrowserKind kind, const QString& pageFile);
 
+// A word of a command line that arrives as it is: quoted when it holds a blank or a double quote.
+QString CommandWord(const QString& word);
+
 } // namespace app

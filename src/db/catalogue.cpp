@@ -33,7 +33,9 @@ QVector<TableDef> build()
         TableDef{QStringLiteral("URL"),
                  {fld("ID", ftInteger, true), str("Url", 255, true), str("Navn", 255, true, true), str("Merknad", 255)},
                  {QStringLiteral("ID")},
-                 {IndexDef{QStringLiteral("UrlIndex"), {QStringLiteral("Url")}}}});
+                 // The Url Manager lists URLs by name: an index on Navn spares sorting them all.
+                 {IndexDef{QStringLiteral("UrlIndex"), {QStringLiteral("Url")}},
+                  IndexDef{QStringLiteral("URL_Navn"), {QStringLiteral("Navn")}}}});
 
     // Category names are looked up and listed without regard to case, so an import does not
     // add "news" beside "News".
@@ -234,6 +236,15 @@ QStringList schemaSql()
                        .arg(QuoteIdentifier(i.Name), QuoteIdentifier(t.Name), keys.join(QStringLiteral(", ")));
         }
     }
+    // The planner's picture of a large link collection, whatever the size of the file: so the
+    // Url Manager's list walks URLs in name order through URL_Navn and joins each URL's
+    // memberships, reading only the rows it shows, instead of sorting every membership first.
+    out << QStringLiteral("ANALYZE") << QStringLiteral("DELETE FROM sqlite_stat1")
+        << QStringLiteral("INSERT INTO sqlite_stat1 (tbl, idx, stat) VALUES "
+                          "('URL', NULL, '200000'), ('URL', 'UrlIndex', '200000 1 1 1 1'), "
+                          "('URL', 'URL_Navn', '200000 2 1 1 1'), ('GRUPPE', NULL, '400000'), "
+                          "('GRUPPE', 'GRUPPE_ID', '400000 2'), ('GRUPPE', 'GRUPPE_KatID', '400000 800'), "
+                          "('KATEGORI', NULL, '500'), ('KATEGORI', 'idxKategori', '500 1 1')");
     return out;
 }
 

@@ -553,6 +553,15 @@ void TDBGrid::keyPressEvent(QKeyEvent* event)
             });
             return;
         }
+        // Moving down from the last row starts a new row; from a new row still empty it goes nowhere.
+        if (event->key() == Qt::Key_Down && event->modifiers() == Qt::NoModifier) {
+            if (ds->State() == db::dsInsert && !ds->Modified())
+                return;
+            if (currentIndex().row() == m_model->rowCount() - 1 && !m_model->canFetchMore(QModelIndex())) {
+                vcl::Guard([ds] { ds->Append(); });
+                return;
+            }
+        }
         if (event->key() == Qt::Key_Escape && (ds->State() == db::dsEdit || ds->State() == db::dsInsert)) {
             vcl::Guard([ds] { ds->Cancel(); });
             return;

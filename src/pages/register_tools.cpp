@@ -1,6 +1,8 @@
 #include "register_tools.h"
 
 #include "generate_dialog.h"
+#include "quick_links_editor.h"
+#include "vn_edit.h"
 
 #include "app/main_window.h"
 #include "app/tool_windows.h"
@@ -21,6 +23,8 @@ void RegisterTools()
         TdlgGen dialog;
         dialog.QuickLinksToMacroText(main.qrySide->FieldByName(QStringLiteral("Id"))->AsInteger(), lines);
     };
+    tools.ShowQuickLinks = [](app::TfrmMain&) { ShowQuickLinks(); };
+    tools.ShowVnEdit = [](app::TfrmMain&) { ShowVnEdit(); };
 }
 
 } // namespace pages

@@ -9,12 +9,14 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QSet>
 #include <QTimer>
 #include <QtEndian>
 
 #include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace vcl {
 
@@ -165,6 +167,10 @@ void TDdeClientConv::CloseLink()
 {
     if (!m_socket)
         return;
+    if (const quint32 last = std::exchange(m_unanswered, 0); last != 0 && Connected())
+        await(last, TimeoutMs);
+    if (!m_socket)
+        return;
     QLocalSocket* socket = m_socket;
     m_socket = nullptr;
     m_buffer.clear();
@@ -200,6 +206,9 @@ std::optional<std::pair<char, QString>> TDdeClientConv::await(quint32 serial, in
         while (auto f = take(m_buffer, bad)) {
             if (f->serial == serial) {
                 answer = std::make_pair(f->type, f->text);
+                // Answers come in order: every command before this one has been read too.
+                if (m_unanswered <= serial)
+                    m_unanswered = 0;
                 return true;
             }
         }
@@ -242,8 +251,10 @@ bool TDdeClientConv::ExecuteMacro(const QString& command, bool waitFlg)
     const quint32 serial = ++m_serial;
     if (!send('X', serial, command))
         return false;
-    if (!waitFlg)
+    if (!waitFlg) {
+        m_unanswered = serial;
         return true;
+    }
     const auto answer = await(serial, TimeoutMs);
     return answer && answer->first == 'K';
 }
@@ -352,56 +363,76 @@ void DdeServer::accept()
 
 void DdeServer::readFrom(QLocalSocket* socket)
 {
-    QPointer<DdeServer> self = this;
+    // Sockets being read: a call made while answering (a client gone drops the conversation at
+    // once) leaves the reading to the call under way, which keeps the frames in order.
+    static QSet<QLocalSocket*> reading;
+    if (reading.contains(socket))
+        return;
     Conversation* c = find(socket);
     if (!c)
         return;
-    c->buffer += socket->readAll();
+    reading.insert(socket);
+    struct Done {
+        QLocalSocket* socket;
+        ~Done() { reading.remove(socket); }
+    } done{socket};
+
+    QPointer<DdeServer> self = this;
+    QPointer<QLocalSocket> live = socket;
+    QByteArray buffer = std::exchange(c->buffer, QByteArray());
+    bool open = c->open;
+    QString topic = c->topic;
     bool bad = false;
-    while (self && (c = find(socket)) != nullptr) {
-        const auto f = take(c->buffer, bad);
+    const auto answer = [&](char type, quint32 serial, const QString& text) {
+        if (self && live && find(socket) && socket->state() == QLocalSocket::ConnectedState) {
+            socket->write(encode(type, serial, text));
+            socket->flush();
+        }
+    };
+    // What a client wrote before it went is still carried out.
+    while (self) {
+        if (live && live->isOpen())
+            buffer += live->readAll();
+        const auto f = take(buffer, bad);
         if (!f)
             break;
-        if (!c->open) {
+        if (!open) {
             if (f->type != 'C' || !offers(f->text)) {
-                socket->write(encode('N', f->serial, QString()));
-                socket->flush();
-                socket->disconnectFromServer();
+                answer('N', f->serial, QString());
+                if (live && find(socket))
+                    socket->disconnectFromServer();
                 return;
             }
-            c->open = true;
-            c->topic = f->text;
-            socket->write(encode('A', f->serial, f->text));
-            socket->flush();
+            open = true;
+            topic = f->text;
+            if (Conversation* now = find(socket)) {
+                now->open = true;
+                now->topic = topic;
+            }
+            answer('A', f->serial, f->text);
             emit ConversationOpened(f->text);
             continue;
         }
-        const QString topic = c->topic;
         if (f->type == 'R') {
             std::optional<QString> data;
             if (OnRequest)
                 Guard([&] { data = OnRequest(topic, f->text); });
-            if (!self)
-                return;
-            if (socket->state() == QLocalSocket::ConnectedState) {
-                socket->write(data ? encode('D', f->serial, *data) : encode('E', f->serial, QString()));
-                socket->flush();
-            }
+            answer(data ? 'D' : 'E', f->serial, data.value_or(QString()));
         } else if (f->type == 'X') {
-            bool done = false;
+            bool carried = false;
             if (OnExecute)
-                Guard([&] { done = OnExecute(topic, f->text); });
-            if (!self)
-                return;
-            if (socket->state() == QLocalSocket::ConnectedState) {
-                socket->write(encode(done ? 'K' : 'F', f->serial, QString()));
-                socket->flush();
-            }
+                Guard([&] { carried = OnExecute(topic, f->text); });
+            answer(carried ? 'K' : 'F', f->serial, QString());
         } else {
             bad = true;
+            break;
         }
     }
-    if (bad && self)
+    if (!self)
+        return;
+    if (Conversation* now = find(socket))
+        now->buffer = buffer; // a frame not yet whole waits for its rest
+    if (bad && live && find(socket))
         socket->disconnectFromServer();
 }
 

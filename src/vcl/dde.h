@@ -67,7 +67,8 @@ public:
     // Connects to the service and topic. When nothing answers, starts the service application
     // minimised and keeps trying for StartWaitMs. True when the conversation stands.
     bool OpenLink();
-    // Ends the conversation; without one it does nothing.
+    // Ends the conversation, once the answer to the last command handed over without waiting has
+    // come (or TimeoutMs passed); without a conversation it does nothing.
     void CloseLink();
     bool Connected() const;
 
@@ -89,6 +90,9 @@ private:
     QLocalSocket* m_socket = nullptr;
     QByteArray m_buffer;
     quint32 m_serial = 0;
+    // The last command handed over without waiting; closing waits for its answer (at most
+    // TimeoutMs), so the server has read every command before the conversation ends.
+    quint32 m_unanswered = 0;
 };
 
 // The server side: hosts one service with its topics and answers requests and executes.

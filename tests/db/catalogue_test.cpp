@@ -66,7 +66,7 @@ TEST(Catalogue, FieldsInDeclaredOrderWithTheirTypes)
 TEST_F(Schema, HoldsTheTenTablesAndRefusesWhatTheLayerRefuses)
 {
     EXPECT_EQ(
-        value(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name <> 'sqlite_sequence'"))
+        value(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%'"))
             .toInt(),
         10);
     for (const char* index : {"UrlIndex", "idxKategori"})

@@ -336,3 +336,23 @@ TEST_F(DdeTest, OpeningStartsTheServiceApplicationWhenNothingAnswers)
     EXPECT_FALSE(idle.OpenLink());
     EXPECT_GE(t.elapsed(), 250);
 }
+
+namespace {
+
+TEST_F(DdeTest, CommandsHandedOverRightBeforeClosingAreAllCarriedOutInOrder)
+{
+    Recorder fake(QStringLiteral("svc"));
+    ASSERT_TRUE(fake.Server.Start());
+    auto conv = manualClient(QStringLiteral("svc"), QStringLiteral("t"));
+    ASSERT_TRUE(conv->OpenLink());
+    QStringList expected;
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_TRUE(conv->ExecuteMacro(QStringLiteral("[Cmd(%1)]").arg(i), false));
+        expected.append(QStringLiteral("execute t [Cmd(%1)]").arg(i));
+    }
+    conv->CloseLink();
+    ASSERT_TRUE(support::WaitFor([&] { return fake.LastClosed == 1; }));
+    EXPECT_EQ(fake.Log, expected);
+}
+
+} // namespace

@@ -1,0 +1,76 @@
+#include "sorted_list.h"
+
+#include <algorithm>
+
+namespace components {
+
+namespace {
+
+// Case-free first, so that "apple" and "Banana" sort as a reader expects; the exact text breaks
+// ties so the order never depends on the order of adding.
+bool before(const QString& a, const QString& b)
+{
+    const int c = QString::compare(a, b, Qt::CaseInsensitive);
+    return c != 0 ? c < 0 : a < b;
+}
+
+} // namespace
+
+TSortedListBox::TSortedListBox(QWidget* parent) : QListWidget(parent)
+{
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+}
+
+int TSortedListBox::Add(const QString& text)
+{
+    int lo = 0, hi = count();
+    while (lo < hi) {
+        const int mid = (lo + hi) / 2;
+        if (before(text, item(mid)->text()))
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    insertItem(lo, text);
+    return lo;
+}
+
+void TSortedListBox::AddStrings(const QStringList& texts)
+{
+    for (const QString& t : texts)
+        Add(t);
+}
+
+void TSortedListBox::Delete(int index)
+{
+    delete takeItem(index);
+}
+
+QString TSortedListBox::Strings(int index) const
+{
+    const QListWidgetItem* i = item(index);
+    return i ? i->text() : QString();
+}
+
+QStringList TSortedListBox::Items() const
+{
+    QStringList out;
+    out.reserve(count());
+    for (int i = 0; i < count(); ++i)
+        out << item(i)->text();
+    return out;
+}
+
+bool TSortedListBox::Selected(int index) const
+{
+    const QListWidgetItem* i = item(index);
+    return i && i->isSelected();
+}
+
+void TSortedListBox::SetSelected(int index, bool selected)
+{
+    if (QListWidgetItem* i = item(index))
+        i->setSelected(selected);
+}
+
+} // namespace components

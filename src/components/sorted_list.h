@@ -1,0 +1,25 @@
+#pragma once
+// A list box that keeps its entries sorted by text, without regard to case, and lets several
+// entries be selected.
+#include <QListWidget>
+#include <QStringList>
+
+namespace components {
+
+class TSortedListBox : public QListWidget {
+public:
+    explicit TSortedListBox(QWidget* parent = nullptr);
+
+    // Puts the text at its place by name; the index it took.
+    int Add(const QString& text);
+    void AddStrings(const QStringList& texts);
+    void Delete(int index);
+    void Clear() { clear(); }
+    int Count() const { return count(); }
+    QString Strings(int index) const;
+    QStringList Items() const;
+    bool Selected(int index) const;
+    void SetSelected(int index, bool selected);
+};
+
+} // namespace components

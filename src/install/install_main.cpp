@@ -1,0 +1,6 @@
+#include "install_program.h"
+
+int main(int argc, char** argv)
+{
+    return install::RunInstaller(argc, argv);
+}

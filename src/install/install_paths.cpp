@@ -1,0 +1,18 @@
+#include "install_paths.h"
+
+#include "vcl/strutils.h"
+
+namespace install {
+
+QString RemoveBackslash(const QString& path)
+{
+    return path.endsWith(u'/') ? path.chopped(1) : path;
+}
+
+void ExpandDestDir(QString& path, const QString& destination)
+{
+    if (path.startsWith(u'%'))
+        path = vcl::cut(destination + path.mid(1), kTextLength);
+}
+
+} // namespace install

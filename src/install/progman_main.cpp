@@ -1,0 +1,6 @@
+#include "progman_service.h"
+
+int main(int argc, char** argv)
+{
+    return install::RunProgmanService(argc, argv);
+}

@@ -1,0 +1,183 @@
+// The data-aware value combo box over the membership table's KatID and Status and a category's
+// name: the shown text for the stored key, storing the chosen key, and its part in the edit cycle.
+#include "components/valcombo.h"
+
+#include "db/database.h"
+#include "db/datasource.h"
+#include "db/field.h"
+#include "db/table.h"
+#include "dbctrls/dbctrls_fixture.h"
+#include "win/beep.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class ValComboTest : public dbctrls_test::DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        database.Execute(QStringLiteral("DELETE FROM GRUPPE"));
+        database.Execute(QStringLiteral("INSERT INTO GRUPPE (ID, KatID, Status) VALUES (1, 7, 5), (2, 3, 1)"));
+    }
+    void open(const QString& fieldName, components::TComboBoxStyle style = components::csDropDownList,
+              bool readOnly = false)
+    {
+        table = std::make_unique<db::TTable>();
+        table->DatabaseName = QStringLiteral("Link");
+        table->TableName = QStringLiteral("GRUPPE.DB");
+        table->IndexFieldNames = QStringLiteral("ID");
+        table->ReadOnly = readOnly;
+        source = std::make_unique<db::TDataSource>();
+        source->SetDataSet(table.get());
+        box = std::make_unique<components::TDBValueComboBox>();
+        box->SetStyle(style);
+        box->SetItems({QStringLiteral("Books"), QStringLiteral("News"), QStringLiteral("Tools")});
+        box->SetValues({QStringLiteral("3"), QStringLiteral("7"), QStringLiteral("12")});
+        box->SetDataSource(source.get());
+        box->SetDataField(fieldName);
+        table->Open();
+    }
+    // A box with an edit part over a category's name, which holds name.
+    void openNames(const QString& name,
+                   const QStringList& values = {QStringLiteral("b"), QStringLiteral("n"), QStringLiteral("t")})
+    {
+        database.Execute(QStringLiteral("INSERT INTO KATEGORI (KatID, Kategori) VALUES (1, '%1')").arg(name));
+        table = std::make_unique<db::TTable>();
+        table->DatabaseName = QStringLiteral("Link");
+        table->TableName = QStringLiteral("KATEGORI.DB");
+        source = std::make_unique<db::TDataSource>();
+        source->SetDataSet(table.get());
+        box = std::make_unique<components::TDBValueComboBox>();
+        box->SetItems({QStringLiteral("Books"), QStringLiteral("News"), QStringLiteral("Tools")});
+        box->SetValues(values);
+        box->SetDataSource(source.get());
+        box->SetDataField(QStringLiteral("Kategori"));
+        table->Open();
+    }
+    // A choice with the mouse: the list selects the entry and reports it.
+    void choose(int index)
+    {
+        box->setCurrentIndex(index);
+        emit box->activated(index);
+    }
+    int stored(const QString& field) { return table->FieldByName(field)->AsInteger(); }
+
+    std::unique_ptr<db::TTable> table;
+    std::unique_ptr<db::TDataSource> source;
+    std::unique_ptr<components::TDBValueComboBox> box;
+};
+
+TEST_F(ValComboTest, ShowsTheKeysTextAndStoresTheChosenKey)
+{
+    open(QStringLiteral("KatID"));
+    EXPECT_EQ(box->currentText(), QStringLiteral("News"));
+    choose(2);
+    EXPECT_EQ(table->State(), db::dsEdit);
+    table->Post();
+    EXPECT_EQ(stored(QStringLiteral("KatID")), 12);
+    EXPECT_EQ(box->currentText(), QStringLiteral("Tools"));
+    table->Next();
+    EXPECT_EQ(box->currentText(), QStringLiteral("Books"));
+}
+
+TEST_F(ValComboTest, AnUnknownKeyShowsNothingAndStaysUntilChanged)
+{
+    openNames(QStringLiteral("zz"));
+    EXPECT_EQ(box->currentIndex(), -1);
+    EXPECT_EQ(box->currentText(), QString());
+    table->Edit();
+    table->Post();
+    EXPECT_EQ(table->FieldByName(QStringLiteral("Kategori"))->AsString(), QStringLiteral("zz"));
+
+    box->setFocus();
+    QTest::keyClicks(box.get(), QStringLiteral("Nothing"));
+    table->Post();
+    EXPECT_TRUE(table->FieldByName(QStringLiteral("Kategori"))->IsNull());
+}
+
+TEST_F(ValComboTest, TypedTextIsMatchedWithoutRegardToCase)
+{
+    openNames(QStringLiteral("zz"));
+    box->setFocus();
+    QTest::keyClicks(box.get(), QStringLiteral("tOOLS"));
+    table->Post();
+    EXPECT_EQ(table->FieldByName(QStringLiteral("Kategori"))->AsString(), QStringLiteral("t"));
+}
+
+TEST_F(ValComboTest, NewListsShowTheCurrentKeyAtOnce)
+{
+    open(QStringLiteral("KatID"));
+    box->SetValues({QStringLiteral("7"), QStringLiteral("3"), QStringLiteral("12")});
+    EXPECT_EQ(box->currentText(), QStringLiteral("Books"));
+    box->SetItems({QStringLiteral("Cars"), QStringLiteral("Boats")});
+    EXPECT_EQ(box->currentText(), QStringLiteral("Cars"));
+}
+
+TEST_F(ValComboTest, KeysMatchWithoutRegardToCase)
+{
+    openNames(QStringLiteral("abc"), {QStringLiteral("x"), QStringLiteral("ABC"), QStringLiteral("y")});
+    EXPECT_EQ(box->currentText(), QStringLiteral("News"));
+}
+
+TEST_F(ValComboTest, AReadOnlyDataSetRefusesKeysAndMouse)
+{
+    open(QStringLiteral("KatID"), components::csDropDownList, true);
+    box->show();
+    box->setFocus();
+    QTest::keyClick(box.get(), Qt::Key_Down);
+    EXPECT_EQ(box->currentText(), QStringLiteral("News"));
+    choose(0);
+    EXPECT_EQ(box->currentText(), QStringLiteral("News"));
+    EXPECT_EQ(table->State(), db::dsBrowse);
+}
+
+TEST_F(ValComboTest, ArrowKeysStartTheEditAndEscapeGivesTheStoredValueBack)
+{
+    open(QStringLiteral("KatID"));
+    box->show();
+    box->setFocus();
+    QTest::keyClick(box.get(), Qt::Key_Down);
+    EXPECT_EQ(table->State(), db::dsEdit);
+    EXPECT_EQ(box->currentText(), QStringLiteral("Tools"));
+    QTest::keyClick(box.get(), Qt::Key_Escape);
+    EXPECT_EQ(box->currentText(), QStringLiteral("News"));
+    table->Post();
+    EXPECT_EQ(stored(QStringLiteral("KatID")), 7);
+}
+
+TEST_F(ValComboTest, ACharacterTheFieldRejectsBeeps)
+{
+    open(QStringLiteral("KatID"));
+    const int beeps = win::MessageBeepCount();
+    box->TypeCharacter(QStringLiteral("T"));
+    EXPECT_EQ(win::MessageBeepCount(), beeps + 1);
+    EXPECT_EQ(box->currentText(), QStringLiteral("News"));
+    EXPECT_EQ(table->State(), db::dsBrowse);
+}
+
+TEST_F(ValComboTest, LeavingTheBoxStoresTheChoiceInTheRecord)
+{
+    open(QStringLiteral("KatID"));
+    QWidget form;
+    box->setParent(&form);
+    auto* other = new QLineEdit(&form);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    box->setFocus();
+    choose(0);
+    other->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(table->FieldByName(QStringLiteral("KatID"))->AsInteger(), 3); // written, not yet posted
+    EXPECT_EQ(table->State(), db::dsEdit);
+    box->setParent(nullptr);
+}
+
+} // namespace

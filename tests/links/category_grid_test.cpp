@@ -1,0 +1,100 @@
+// The Url Manager's category grid: the drop-down that floats over the focused KatID cell, the
+// keys it takes over from the grid, and the choice stored in the membership row.
+#include "url_manager_fixture.h"
+
+#include "components/valcombo.h"
+#include "db/field.h"
+#include "db/query.h"
+#include "db/table.h"
+#include "links/category_grid.h"
+#include "support/scripted.h"
+#include "win/beep.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using CategoryGridTest = links_test::UrlManagerTest;
+
+// Puts the focus in the grid on the KatID cell of the current membership.
+void enterKatId(links::TfrmUrl& w)
+{
+    w.DBGrid2->setFocus(Qt::TabFocusReason);
+    const QModelIndex cell = w.DBGrid2->model()->index(w.DBGrid2->currentIndex().row() < 0 ? 0 : w.DBGrid2->currentIndex().row(), 0);
+    w.DBGrid2->setCurrentIndex(cell);
+    w.DBGrid2->repaint();
+    QApplication::processEvents();
+}
+
+TEST_F(CategoryGridTest, TheDropDownFloatsOverTheFocusedKatIdCell)
+{
+    open();
+    ASSERT_TRUE(w->DBGrid2->IsLookupColumn(0));
+    EXPECT_FALSE(w->DBGrid2->IsLookupColumn(1)); // Status
+    enterKatId(*w);
+    ASSERT_TRUE(w->DBLookupCombo1->isVisible());
+    const QRect cell = w->DBGrid2->CurrentCellRect();
+    EXPECT_EQ(w->DBLookupCombo1->pos(), w->DBGrid2->pos() + cell.topLeft());
+    EXPECT_EQ(w->DBLookupCombo1->width(), cell.width());
+    EXPECT_EQ(w->DBLookupCombo1->currentText(), QStringLiteral("Unsorted"));
+    // Leaving the column hides it.
+    w->DBGrid2->setCurrentIndex(w->DBGrid2->model()->index(0, 1));
+    EXPECT_FALSE(w->DBLookupCombo1->isVisible());
+    // The cells show the names of their categories.
+    EXPECT_EQ(w->DBGrid2->CategoryName(2), QStringLiteral("Books"));
+    EXPECT_EQ(w->DBGrid2->CategoryName(99), QString());
+}
+
+TEST_F(CategoryGridTest, AChoiceInTheDropDownIsStoredInTheMembership)
+{
+    open(); // Alpha: Unsorted, Books
+    enterKatId(*w);
+    w->DBLookupCombo1->setFocus();
+    QTest::keyClick(w->DBLookupCombo1, Qt::Key_Up); // Unsorted -> News
+    EXPECT_EQ(w->tblGruppe->State(), db::dsEdit);
+    EXPECT_TRUE(w->SpeedUndoRec->isEnabled());
+    w->DBGrid1->setFocus(); // leaving writes the choice; moving the list stores it
+    w->qryUrl->Last();
+    EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM GRUPPE WHERE ID = 1 AND KatID = 3")), 1);
+    EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM GRUPPE WHERE ID = 1 AND KatID = 1")), 0);
+}
+
+TEST_F(CategoryGridTest, TypedCharactersGoToTheDropDownAndTabMovesOn)
+{
+    open();
+    enterKatId(*w);
+    const int beeps = win::MessageBeepCount();
+    QTest::keyClick(w->DBGrid2, Qt::Key_B);
+    EXPECT_TRUE(w->DBLookupCombo1->hasFocus());
+    EXPECT_TRUE(w->FComboEntered);
+    // The drop-down stores a KatID: a letter is no character of the field, and beeps.
+    EXPECT_EQ(win::MessageBeepCount(), beeps + 1);
+
+    // Tab leaves the drop-down for the grid, which is sent one more Tab: the Status column.
+    QTest::keyPress(w->DBLookupCombo1, Qt::Key_Tab);
+    EXPECT_TRUE(w->DBGrid2->hasFocus());
+    QTest::keyRelease(w->DBGrid2, Qt::Key_Tab);
+    EXPECT_FALSE(w->FComboEntered);
+    EXPECT_EQ(w->DBGrid2->currentIndex().column(), 1);
+    EXPECT_FALSE(w->DBLookupCombo1->isVisible());
+}
+
+TEST_F(CategoryGridTest, AddingAMembershipInTheGrid)
+{
+    open();
+    w->qryUrl->Last(); // gamma: Books only
+    enterKatId(*w);
+    w->tblGruppe->Append();
+    EXPECT_EQ(w->tblGruppe->FieldByName(QStringLiteral("KatID"))->AsInteger(), 1);
+    EXPECT_EQ(w->tblGruppe->FieldByName(QStringLiteral("ID"))->AsInteger(), 3);
+    EXPECT_EQ(w->DBLookupCombo1->currentText(), QStringLiteral("Unsorted"));
+    w->tblGruppe->Post();
+    EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM GRUPPE WHERE ID = 3")), 2);
+    EXPECT_TRUE(w->SpeedDelCat->isEnabled()); // now more than one
+}
+
+} // namespace
