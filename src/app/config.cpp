@@ -3,6 +3,7 @@
 #include "vcl/inifiles.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace app {
 
@@ -88,7 +89,10 @@ void RemoveFtpHistoryEntry(TConfig& config, const QString& iniFile, const QStrin
 {
     if (!config.FtpHistory)
         config.FtpHistory = std::make_unique<vcl::TStringList>();
-    vcl::TStringList& history = *config.FtpHistory;
+    // The entry is dropped from a copy: a file that cannot be written keeps the entry of the
+    // page, which then stays, in the record as in the file.
+    auto changed = std::make_unique<vcl::TStringList>(*config.FtpHistory);
+    vcl::TStringList& history = *changed;
     int n = HistoryCount(history);
     const QString wanted = pageFile.toLower();
     bool found = false;
@@ -103,7 +107,13 @@ void RemoveFtpHistoryEntry(TConfig& config, const QString& iniFile, const QStrin
             found = true;
         }
     }
-    WriteConfig(config, iniFile);
+    std::unique_ptr<vcl::TStringList> saved = std::exchange(config.FtpHistory, std::move(changed));
+    try {
+        WriteConfig(config, iniFile);
+    } catch (...) {
+        config.FtpHistory = std::move(saved);
+        throw;
+    }
 }
 
 } // namespace app

@@ -214,6 +214,12 @@ TEST_F(ConfigTest, UnwritableFileRaisesAndKeepsTheRecord)
     ASSERT_TRUE(c.FtpHistory);
     EXPECT_EQ(c.FtpHistory->Values(QStringLiteral("File1")), QStringLiteral("c:/web/p1.htm"));
     EXPECT_EQ(c.Name, QStringLiteral("kept"));
+
+    // Removing an entry that cannot be written keeps it in the record too.
+    const vcl::TStringList before = *c.FtpHistory;
+    EXPECT_THROW(app::RemoveFtpHistoryEntry(c, blocked, QStringLiteral("C:/WEB/P1.HTM")), vcl::EIniFileException);
+    ASSERT_TRUE(c.FtpHistory);
+    EXPECT_EQ(*c.FtpHistory, before);
 }
 
 } // namespace
