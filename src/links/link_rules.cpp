@@ -39,17 +39,10 @@ private:
     db::TTable m_table;
 };
 
-// Adds delta to the counter's Url with 32-bit wrap-around and answers the new value.
 int32_t stepCounter(int32_t delta)
 {
     ScopedTable count(QStringLiteral("COUNT.DB"));
-    count->Edit();
-    db::TField* url = count->FieldByName(QStringLiteral("Url"));
-    const int32_t value = int32_t(uint32_t(url->AsInteger()) + uint32_t(delta));
-    url->SetAsInteger(value);
-    const int32_t result = url->AsInteger();
-    count->Post();
-    return result;
+    return StepUrlCounter(count.get(), delta);
 }
 
 void runDelete(const QStringList& sql, const char* name)
@@ -62,6 +55,17 @@ void runDelete(const QStringList& sql, const char* name)
 }
 
 } // namespace
+
+int32_t StepUrlCounter(db::TTable& count, int32_t delta)
+{
+    count.Edit();
+    db::TField* url = count.FieldByName(QStringLiteral("Url"));
+    const int32_t value = int32_t(uint32_t(url->AsInteger()) + uint32_t(delta));
+    url->SetAsInteger(value);
+    const int32_t result = url->AsInteger();
+    count.Post();
+    return result;
+}
 
 int32_t NextUrlID()
 {

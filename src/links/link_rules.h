@@ -24,6 +24,9 @@ inline constexpr int32_t DefaultCategory = 1;
 int32_t NextUrlID();
 // Gives back the ID issued last; only for the URL that was just issued and is now abandoned.
 void ReleaseUrlID();
+// The step of both on an open COUNT.DB table: adds delta (32-bit wrap-around) to its Url and
+// answers the new value. For bulk work that keeps the table open.
+int32_t StepUrlCounter(db::TTable& count, int32_t delta);
 
 // The clean-up statement of a URL's memberships, for a query on the database "Link".
 inline const QString CleanUpSql = QStringLiteral("delete from 'Gruppe.DB' where ID=:ID");

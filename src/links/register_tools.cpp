@@ -1,5 +1,7 @@
 #include "register_tools.h"
 
+#include "export_dialog.h"
+#include "import_dialog.h"
 #include "url_manager.h"
 
 #include "app/main_window.h"
@@ -13,6 +15,8 @@ void RegisterTools()
         TfrmUrl window;
         window.exec();
     };
+    UrlManagerDialogs().ShowImport = [](TfrmUrl& window) { TfrmImport::Execute(&window); };
+    UrlManagerDialogs().ShowExport = [](TfrmUrl& window) { TdlgExport::Execute(ScopeOf(*window.ComboFilter), &window); };
 }
 
 } // namespace links

@@ -34,7 +34,11 @@ protected:
         links::RegisterTools();
         pages::RegisterTools();
     }
-    ~UrlManagerEndToEnd() override { app::ToolWindows() = saved; }
+    ~UrlManagerEndToEnd() override
+    {
+        app::ToolWindows() = saved;
+        links::UrlManagerDialogs() = links::TUrlManagerDialogs();
+    }
     app::TToolWindows saved;
 };
 

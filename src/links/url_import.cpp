@@ -1,0 +1,643 @@
+#include "url_import.h"
+
+#include "link_rules.h"
+
+#include "db/database.h"
+#include "db/dialect.h"
+#include "db/engine.h"
+#include "db/field.h"
+#include "db/table.h"
+#include "vcl/application.h"
+#include "vcl/dialogs.h"
+#include "vcl/exceptions.h"
+#include "vcl/strutils.h"
+#include "win/text.h"
+
+#include <QFileInfo>
+
+#include <exception>
+#include <optional>
+
+namespace links {
+
+namespace {
+
+const QString Link = QStringLiteral("Link");
+
+// Whether the bytes up to the first Ctrl-Z are UTF-8 as the decoder accepts it (no overlong
+// forms, no surrogates, nothing past U+10FFFF, no sequence cut off at the end).
+bool IsUtf8File(QFile& file)
+{
+    int need = 0;              // continuation bytes still expected
+    unsigned char lo = 0x80, hi = 0xBF; // range of the next continuation byte
+    QByteArray block;
+    while (!(block = file.read(1 << 20)).isEmpty()) {
+        for (char ch : block) {
+            const auto b = static_cast<unsigned char>(ch);
+            if (need > 0) {
+                if (b < lo || b > hi)
+                    return false;
+                lo = 0x80;
+                hi = 0xBF;
+                --need;
+                continue;
+            }
+            if (b == 26)
+                return true;
+            if (b < 0x80)
+                continue;
+            if (b >= 0xC2 && b <= 0xDF) {
+                need = 1;
+            } else if (b >= 0xE0 && b <= 0xEF) {
+                need = 2;
+                if (b == 0xE0)
+                    lo = 0xA0;
+                else if (b == 0xED)
+                    hi = 0x9F;
+            } else if (b >= 0xF0 && b <= 0xF4) {
+                need = 3;
+                if (b == 0xF0)
+                    lo = 0x90;
+                else if (b == 0xF4)
+                    hi = 0x8F;
+            } else {
+                return false;
+            }
+        }
+    }
+    return need == 0;
+}
+
+int StrToInt(const QString& s)
+{
+    bool ok = false;
+    const int value = s.toInt(&ok);
+    if (!ok)
+        throw vcl::EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(s));
+    return value;
+}
+
+// The lines of a category file: a line ends at CR LF, LF or CR; a Ctrl-Z ends the file.
+QStringList ReadNames(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw vcl::EInOutError(QStringLiteral("Cannot open file %1").arg(path));
+    QByteArray bytes = f.readAll();
+    const qsizetype ctrlZ = bytes.indexOf('\x1a');
+    if (ctrlZ >= 0)
+        bytes.truncate(ctrlZ);
+    const QString text = win::DecodeText(bytes);
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c != u'\r' && c != u'\n')
+            continue;
+        lines.append(text.mid(start, i - start));
+        if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < text.size())
+        lines.append(text.mid(start));
+    return lines;
+}
+
+std::unique_ptr<db::TTable> MakeTable(const char* name, const QString& table, const QString& indexName = QString())
+{
+    auto t = std::make_unique<db::TTable>();
+    t->setObjectName(QLatin1String(name));
+    t->DatabaseName = Link;
+    t->TableName = table;
+    if (!indexName.isEmpty())
+        t->IndexName = indexName;
+    return t;
+}
+
+void CloseQuietly(db::TTable* table)
+{
+    if (!table)
+        return;
+    try {
+        table->Close(); // drops a row left pending by a failure
+    } catch (...) {
+    }
+}
+
+} // namespace
+
+int SplitPChar(TPartStarts& starts, QChar* text, QChar sep)
+{
+    int parts = 1;
+    starts[0] = text;
+    for (QChar* p = text; !p->isNull(); ++p) {
+        if (*p != sep)
+            continue;
+        *p = QChar();
+        if (parts < MaxParts)
+            starts[parts] = p + 1;
+        ++parts;
+    }
+    return parts;
+}
+
+int SplitLine(vcl::TStringList& list, const QString& text, QChar sep)
+{
+    list.clear();
+    std::vector<QChar> buffer(text.begin(), text.end());
+    buffer.push_back(QChar());
+    TPartStarts starts{};
+    const int parts = SplitPChar(starts, buffer.data(), sep);
+    for (int i = 0; i < parts && i < MaxParts; ++i)
+        list.append(vcl::cut(QString(starts[i]), 255));
+    return parts;
+}
+
+QString ReportPath(const QString& importFile, const QString& name)
+{
+    const QFileInfo source(importFile);
+    const QString folder = source.absolutePath() + u'/';
+    const QFileInfo report(folder + name);
+    if (report.exists() && report.canonicalFilePath() == source.canonicalFilePath())
+        return folder + report.completeBaseName() + u'2' + (report.suffix().isEmpty() ? QString() : u'.' + report.suffix());
+    return report.filePath();
+}
+
+TBatchTransaction::TBatchTransaction(db::TDatabase& database, int batchSize) : m_db(database), m_batchSize(batchSize)
+{
+    if (!m_db.InTransaction()) {
+        m_db.StartTransaction();
+        m_own = true;
+    }
+}
+
+TBatchTransaction::~TBatchTransaction()
+{
+    if (m_done)
+        return;
+    // What was done stays done, as it would without the batching.
+    try {
+        if (BeforeCommit)
+            BeforeCommit();
+        if (m_own && m_db.InTransaction())
+            m_db.Commit();
+    } catch (...) {
+        try {
+            if (m_own && m_db.InTransaction())
+                m_db.Rollback();
+        } catch (...) {
+        }
+    }
+}
+
+void TBatchTransaction::Step()
+{
+    if (!m_own || ++m_steps < m_batchSize)
+        return;
+    m_steps = 0;
+    if (BeforeCommit)
+        BeforeCommit();
+    m_db.Commit();
+    m_db.StartTransaction();
+}
+
+void TBatchTransaction::Finish()
+{
+    if (BeforeCommit)
+        BeforeCommit();
+    if (m_own && m_db.InTransaction())
+        m_db.Commit();
+    m_done = true;
+}
+
+void CreateTextFile(QFile& file)
+{
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw vcl::EInOutError(QStringLiteral("Cannot create file %1").arg(file.fileName()));
+}
+
+void WriteTextLine(QFile& file, const QString& line)
+{
+    const QByteArray bytes = (line + QStringLiteral("\r\n")).toUtf8();
+    if (file.write(bytes) != bytes.size())
+        throw vcl::EInOutError(QStringLiteral("Cannot write to file %1").arg(file.fileName()));
+}
+
+db::TDatabase& LinkDatabase()
+{
+    db::TDatabase* database = db::TDatabase::FindDatabase(Link);
+    if (!database || !database->Connected())
+        throw vcl::EDatabaseError(QStringLiteral("Database Link is not open"));
+    return *database;
+}
+
+// ---- TImportFile ----
+
+TImportFile::TImportFile(const QString& path) : m_file(path)
+{
+    if (!m_file.open(QIODevice::ReadOnly))
+        throw vcl::EInOutError(QStringLiteral("Cannot open file %1").arg(path));
+    m_utf8 = IsUtf8File(m_file);
+    m_file.seek(0);
+    if (m_file.peek(3) == QByteArray("\xEF\xBB\xBF", 3))
+        m_file.seek(3);
+    m_line.reserve(4 * MaxImportLine + 8);
+}
+
+TImportFile::~TImportFile() = default;
+
+void TImportFile::Close()
+{
+    m_file.close();
+}
+
+bool TImportFile::fill()
+{
+    if (!m_file.isOpen())
+        return false;
+    m_block = m_file.read(1 << 16);
+    m_pos = 0;
+    if (m_block.isEmpty() && m_file.error() != QFileDevice::NoError)
+        throw vcl::EInOutError(QStringLiteral("Cannot read file %1").arg(m_file.fileName()));
+    return !m_block.isEmpty();
+}
+
+int TImportFile::peek()
+{
+    if (m_ctrlZ)
+        return -1;
+    if (m_pos >= m_block.size() && !fill())
+        return -1;
+    const auto b = static_cast<unsigned char>(m_block.at(m_pos));
+    if (b == 26) {
+        m_ctrlZ = true;
+        return -1;
+    }
+    return b;
+}
+
+bool TImportFile::Eof()
+{
+    return peek() < 0;
+}
+
+int TImportFile::ReadLine(QChar* buf, int maxChars)
+{
+    m_line.clear();
+    // Enough bytes for maxChars whole characters, and a few to spare for one cut off.
+    const qsizetype cap = m_utf8 ? qsizetype(4) * maxChars + 4 : maxChars;
+    bool ended = false; // a NUL ended the line's text
+    while (!m_ctrlZ) {
+        if (m_pos >= m_block.size() && !fill())
+            break;
+        const char* base = m_block.constData();
+        const char* p = base + m_pos;
+        const char* end = base + m_block.size();
+        const char* q = p;
+        while (q < end && *q != '\r' && *q != '\n' && *q != 0 && *q != 26)
+            ++q;
+        if (!ended && m_line.size() < cap)
+            m_line.append(p, std::min<qsizetype>(q - p, cap - m_line.size()));
+        m_pos = q - base;
+        if (q == end)
+            continue;
+        if (*q == 26) {
+            m_ctrlZ = true;
+            break;
+        }
+        ++m_pos;
+        if (*q == 0) {
+            ended = true;
+            continue;
+        }
+        if (*q == '\r' && peek() == '\n')
+            ++m_pos;
+        break;
+    }
+    const QString text = vcl::cut(m_utf8 ? QString::fromUtf8(m_line) : win::DecodeWindows1252(m_line), maxChars);
+    std::copy(text.begin(), text.end(), buf);
+    buf[text.size()] = QChar();
+    return int(text.size());
+}
+
+// ---- TUrlImport ----
+
+TUrlImport::TUrlImport(QStringList fields, QChar separator) : m_fields(std::move(fields)), m_separator(separator) {}
+
+TUrlImport::~TUrlImport()
+{
+    closeTables();
+}
+
+void TUrlImport::openTables()
+{
+    m_tblUrl = MakeTable("tblUrl", QStringLiteral("URL.DB"), QStringLiteral("UrlIndex"));
+    m_tblGruppe = MakeTable("tblGruppe", QStringLiteral("GRUPPE.DB"));
+    m_tblKat = MakeTable("tblKat", QStringLiteral("KATEGORI.DB"), QStringLiteral("idxKategori"));
+    m_tblKat->ReadOnly = true;
+    // The counter steps as NextUrlID and ReleaseUrlID do, on a table kept open for the import.
+    m_tblCount = MakeTable("tblCount", QStringLiteral("COUNT.DB"));
+    m_tblCount->Open();
+    m_lastId = m_tblCount->FieldByName(QStringLiteral("Url"))->AsInteger();
+    m_unstored = 0;
+    m_tblUrl->Open();
+    m_tblGruppe->Open();
+    m_tblKat->Open();
+    m_catCache.clear();
+    m_database = &LinkDatabase();
+    m_lookupSql = db::TranslateSql(QStringLiteral("SELECT ID FROM \"URL.DB\" WHERE Url = :Url")).Text.toUtf8();
+    m_urlId = m_tblUrl->FieldByName(QStringLiteral("ID"));
+    m_urlUrl = m_tblUrl->FieldByName(QStringLiteral("Url"));
+    m_urlNavn = m_tblUrl->FieldByName(QStringLiteral("Navn"));
+    m_grId = m_tblGruppe->FieldByName(QStringLiteral("ID"));
+    m_grKat = m_tblGruppe->FieldByName(QStringLiteral("KatID"));
+    m_grStatus = m_tblGruppe->FieldByName(QStringLiteral("Status"));
+    m_targets.clear();
+    for (const QString& f : m_fields)
+        m_targets.push_back(f == u"Kategori" || f == u"Status" ? nullptr : m_tblUrl->FieldByName(f));
+}
+
+void TUrlImport::closeTables()
+{
+    CloseQuietly(m_tblUrl.get());
+    CloseQuietly(m_tblGruppe.get());
+    CloseQuietly(m_tblKat.get());
+    CloseQuietly(m_tblCount.get());
+}
+
+// IDs are issued in memory and the counter is stored with every commit: a stop between commits
+// loses the rows and the counter's steps together.
+int32_t TUrlImport::issueId()
+{
+    m_lastId = int32_t(uint32_t(m_lastId) + 1u);
+    ++m_unstored;
+    return m_lastId;
+}
+
+void TUrlImport::releaseId()
+{
+    m_lastId = int32_t(uint32_t(m_lastId) - 1u);
+    --m_unstored;
+}
+
+void TUrlImport::storeCounter()
+{
+    if (m_unstored == 0 || !m_tblCount || !m_tblCount->Active())
+        return;
+    StepUrlCounter(*m_tblCount, m_unstored);
+    m_unstored = 0;
+}
+
+void TUrlImport::ReadLineBatch(std::vector<std::vector<QChar>>& buffers, int& filled, TImportFile& file)
+{
+    while (filled < int(buffers.size()) && !file.Eof()) {
+        file.ReadLine(buffers[filled].data(), MaxImportLine);
+        ++filled;
+    }
+}
+
+int TUrlImport::SplitFields(QChar* line)
+{
+    m_starts[0] = line;
+    if (line->isNull())
+        return 0;
+    int separators = 0;
+    for (QChar* p = line + 1; !p->isNull(); ++p) {
+        if (*p != m_separator)
+            continue;
+        *p = QChar();
+        ++separators;
+        if (separators < MaxParts)
+            m_starts[separators] = p + 1;
+    }
+    return separators;
+}
+
+bool TUrlImport::urlStored(const QString& address)
+{
+    // The exact key lookup of tblUrl through UrlIndex, as one prepared statement: the import
+    // asks it for every record and needs no row of the answer.
+    db::engine::CachedStatement lookup(*m_database, m_lookupSql, QStringLiteral("URL.DB"));
+    lookup.bind(1, address);
+    return lookup.step();
+}
+
+int TUrlImport::categoryKey(const QString& name)
+{
+    const auto cached = m_catCache.constFind(name);
+    if (cached != m_catCache.constEnd())
+        return cached.value();
+    const int key = m_tblKat->FindKey({name}) ? m_tblKat->FieldByName(QStringLiteral("KatID"))->AsInteger() : -1;
+    m_catCache.insert(name, key);
+    return key;
+}
+
+int TUrlImport::ImportRecord(int fieldCount)
+{
+    db::TTable& url = *m_tblUrl;
+    db::TTable& gruppe = *m_tblGruppe;
+    const QString address = vcl::cut(QString(m_starts[0]), 255);
+    if (!address.isEmpty() && urlStored(address))
+        return AlreadyPresent;
+
+    url.Append();
+    const int32_t id = issueId();
+    bool stored = false;
+    try {
+        m_urlId->SetAsInteger(id);
+        vcl::TStringList categories, statuses;
+        int categoryParts = 0, statusParts = 0;
+        for (int i = 0; i < fieldCount && i < m_fields.size(); ++i) {
+            const QString value = vcl::cut(QString(m_starts[i]), 255);
+            if (m_fields[i] == u"Kategori") {
+                if (!value.isEmpty())
+                    categoryParts = SplitLine(categories, value, u',');
+            } else if (m_fields[i] == u"Status") {
+                if (!value.isEmpty())
+                    statusParts = SplitLine(statuses, value, u',');
+            } else {
+                m_targets[std::size_t(i)]->SetAsString(value);
+            }
+        }
+        // A list longer than the table of entries fails the record before anything of it is
+        // stored, so its line comes back whole in ERROR.TXT instead of losing memberships.
+        if (categoryParts > MaxParts || statusParts > MaxParts)
+            throw vcl::EDatabaseError(QStringLiteral("More than %1 categories").arg(MaxParts));
+        if (m_urlNavn->IsNull())
+            m_urlNavn->SetAsString(m_urlUrl->AsString());
+
+        url.Post();
+        stored = true;
+        const int n = int(std::max(categories.size(), statuses.size()));
+        for (int j = 0; j < n; ++j) {
+            gruppe.Append();
+            m_grId->SetAsInteger(id);
+            const int key = j < categories.size() ? categoryKey(vcl::cut(categories.at(j), 50)) : -1;
+            m_grKat->SetAsInteger(key < 0 ? DefaultCategory : key);
+            m_grStatus->SetAsInteger(j < statuses.size() ? StrToInt(statuses.at(j)) : 0);
+            gruppe.Post();
+        }
+        if (n == 0) {
+            gruppe.Append();
+            m_grId->SetAsInteger(id);
+            m_grKat->SetAsInteger(DefaultCategory);
+            m_grStatus->SetAsInteger(0);
+            gruppe.Post();
+        }
+        return Imported;
+    } catch (const vcl::EDatabaseError&) {
+        // Once the URL row is stored its ID stays in use: giving it back would have the counter
+        // issue a stored ID again.
+        if (!stored)
+            releaseId();
+        if (url.State() == db::dsInsert || url.State() == db::dsEdit)
+            url.Cancel();
+        if (gruppe.State() == db::dsInsert || gruppe.State() == db::dsEdit)
+            gruppe.Cancel();
+        return Failed;
+    }
+}
+
+void TUrlImport::WriteErrorLine(QFile& errorFile, int fieldCount, int result)
+{
+    QString line;
+    for (int i = 0; i < fieldCount && i < MaxParts; ++i) {
+        if (i > 0)
+            line += m_separator;
+        line += QString(m_starts[i]);
+    }
+    if (result == AlreadyPresent)
+        line += m_separator + QStringLiteral("Key violation");
+    WriteTextLine(errorFile, line);
+}
+
+QString TUrlImport::Summary() const
+{
+    QString s = QStringLiteral("Imported %1 records.").arg(m_counts.Imported);
+    if (m_counts.Present != 0)
+        s += QStringLiteral("\r\n%1 records were not imported because they already were in the database.").arg(m_counts.Present);
+    if (m_counts.Failed != 0)
+        s += QStringLiteral("\r\n%1 records were not imported, unknown errorcause.").arg(m_counts.Failed);
+    return s;
+}
+
+void TUrlImport::ImportUrls(const QString& path)
+{
+    std::optional<vcl::TCursorScope> cursor(std::in_place);
+    m_counts = TImportCounts();
+    TImportFile file(path);
+    m_errorPath = ReportPath(path, QStringLiteral("ERROR.TXT"));
+    QFile errorFile(m_errorPath);
+    CreateTextFile(errorFile);
+
+    std::exception_ptr failure;
+    try {
+        TBatchTransaction transaction(LinkDatabase());
+        transaction.BeforeCommit = [this] { storeCounter(); };
+        openTables();
+        const int fieldCount = int(m_fields.size());
+        std::vector<std::vector<QChar>> buffers(LineBatchSize, std::vector<QChar>(2 * MaxImportLine + 1));
+        bool stop = false;
+        while (!stop && !file.Eof()) {
+            int filled = 0;
+            ReadLineBatch(buffers, filled, file);
+            for (int i = 0; i < filled; ++i) {
+                if (SplitFields(buffers[i].data()) != fieldCount - 1) {
+                    cursor.reset();
+                    vcl::MessageDlg(QStringLiteral("Not a valid import-file"), vcl::mtError, vcl::mbOK);
+                    stop = true;
+                    break;
+                }
+                const int result = ImportRecord(fieldCount);
+                if (result == Imported) {
+                    ++m_counts.Imported;
+                } else {
+                    ++(result == AlreadyPresent ? m_counts.Present : m_counts.Failed);
+                    WriteErrorLine(errorFile, fieldCount, result);
+                }
+                transaction.Step();
+            }
+        }
+        transaction.Finish();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+
+    file.Close();
+    errorFile.close();
+    closeTables();
+    if (m_counts.Present == 0 && m_counts.Failed == 0)
+        QFile::remove(m_errorPath);
+    cursor.reset();
+    vcl::MessageDlg(Summary(), vcl::mtInformation, vcl::mbOK);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+// ---- categories and deleting ----
+
+void ImportCategories(const QString& path)
+{
+    const QStringList names = ReadNames(path);
+    if (names.isEmpty()) {
+        vcl::MessageDlg(QStringLiteral("No Categories in file"), vcl::mtError, vcl::mbOK);
+        return;
+    }
+    std::optional<vcl::TCursorScope> cursor(std::in_place);
+    QFile errorFile(ReportPath(path, QStringLiteral("ErrorCat.txt")));
+    CreateTextFile(errorFile);
+
+    qint64 notImported = 0;
+    std::unique_ptr<db::TTable> kat = MakeTable("tblKat", QStringLiteral("KATEGORI.DB"), QStringLiteral("idxKategori"));
+    std::exception_ptr failure;
+    try {
+        TBatchTransaction transaction(LinkDatabase());
+        kat->Open();
+        for (const QString& line : names) {
+            const QString name = vcl::cut(line, 50);
+            if (kat->FindKey({name})) {
+                ++notImported;
+            } else {
+                try {
+                    kat->Append();
+                    kat->FieldByName(QStringLiteral("Kategori"))->SetAsString(name);
+                    kat->Post();
+                } catch (const vcl::EDatabaseError&) {
+                    WriteTextLine(errorFile, line);
+                    if (kat->State() == db::dsInsert)
+                        kat->Cancel();
+                    ++notImported;
+                }
+            }
+            transaction.Step();
+        }
+        transaction.Finish();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+
+    errorFile.close();
+    cursor.reset();
+    QString summary = QStringLiteral("Imported %1 categories").arg(qint64(names.size()) - notImported);
+    if (notImported != 0)
+        summary += QStringLiteral("\r\n%1 categories were not imported  because\r\nthey already were in the database.").arg(notImported);
+    else
+        QFile::remove(errorFile.fileName());
+    vcl::MessageDlg(summary, vcl::mtInformation, vcl::mbOK);
+    CloseQuietly(kat.get());
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+bool DeleteUrlsAsked()
+{
+    if (vcl::MessageDlg(QStringLiteral("Delete all Urls?"), vcl::mtConfirmation, vcl::mbYes | vcl::mbNo) != vcl::mrYes)
+        return false;
+    TBatchTransaction transaction(LinkDatabase());
+    DeleteAllUrls();
+    transaction.Finish();
+    return true;
+}
+
+} // namespace links

@@ -1,0 +1,176 @@
+#pragma once
+// The import of URL text files into URL.DB and GRUPPE.DB, the category import, deleting all URLs,
+// and the helpers they share: splitting texts in place, the reports of rejected lines and the
+// transaction that commits bulk work in batches.
+#include "vcl/classes.h"
+
+#include <QFile>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <functional>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace db {
+class TDatabase;
+class TField;
+class TTable;
+} // namespace db
+
+namespace links {
+
+// Characters of an import line that are read; the rest of the line is skipped.
+inline constexpr int MaxImportLine = 1300;
+// Lines read ahead before they are processed.
+inline constexpr int LineBatchSize = 20;
+// Entries of a table of part starts.
+inline constexpr int MaxParts = 21;
+
+using TPartStarts = std::array<QChar*, MaxParts>;
+
+// Splits the zero-terminated text in place at sep: every sep becomes a terminator and the
+// character after it starts the next part. Returns the number of parts (separators + 1), all of
+// them counted; only the first MaxParts starts are stored.
+int SplitPChar(TPartStarts& starts, QChar* text, QChar sep);
+// Empties list and fills it with the parts of text split at sep (at most MaxParts of them are
+// added); returns the number of parts, all of them counted.
+int SplitLine(vcl::TStringList& list, const QString& text, QChar sep);
+
+// Where a report named name goes for the import file path: its folder followed by name. When
+// that is the import file itself, the report takes name with "2" before its extension, so the
+// user's file is never replaced or deleted.
+QString ReportPath(const QString& importFile, const QString& name);
+
+// Bulk work in one transaction on the database that commits every batchSize steps, so that a run
+// stopped part-way keeps what was done before the last commit, whole. Joins a transaction that
+// is already running instead (and leaves its end to its owner).
+class TBatchTransaction {
+public:
+    explicit TBatchTransaction(db::TDatabase& database, int batchSize = 20000);
+    ~TBatchTransaction(); // commits, and rolls back only what cannot be committed
+    TBatchTransaction(const TBatchTransaction&) = delete;
+    TBatchTransaction& operator=(const TBatchTransaction&) = delete;
+
+    // Runs before every commit, so what the batch keeps aside is written with it.
+    std::function<void()> BeforeCommit;
+
+    // One unit of work is whole: commits when a batch is full.
+    void Step();
+    // Commits what was done; raises when the commit fails.
+    void Finish();
+
+private:
+    db::TDatabase& m_db;
+    int m_batchSize;
+    int m_steps = 0;
+    bool m_own = false;
+    bool m_done = false;
+};
+
+// Text files the imports and exports write: created anew (EInOutError "Cannot create file ..."
+// when that fails), each line in UTF-8 followed by CR LF (EInOutError when it cannot be written).
+void CreateTextFile(QFile& file);
+void WriteTextLine(QFile& file, const QString& line);
+
+// The database "Link"; raises EDatabaseError when it is not open.
+db::TDatabase& LinkDatabase();
+
+// An import file read line by line: a line ends at CR, at LF or at CR LF, a Ctrl-Z ends the file,
+// a NUL ends the line's text (its rest is skipped with the rest of an over-long line). The bytes
+// are UTF-8 (a leading byte-order mark dropped) or, when the file is not valid UTF-8, Windows-1252.
+// Reads in blocks, so memory stays flat whatever the file's size.
+class TImportFile {
+public:
+    // Raises EInOutError when the file cannot be opened.
+    explicit TImportFile(const QString& path);
+    ~TImportFile();
+
+    bool Eof();
+    // Reads the next line's first maxChars characters into buf (terminated; room for 2*maxChars+1
+    // code units) and moves to the start of the following line. Returns the code units written.
+    int ReadLine(QChar* buf, int maxChars);
+    void Close();
+
+private:
+    bool fill(); // false at the physical end
+    int peek();  // the next byte, -1 at the end of the file's text
+    QFile m_file;
+    QByteArray m_block;
+    qsizetype m_pos = 0;
+    bool m_utf8 = true;
+    bool m_ctrlZ = false;
+    QByteArray m_line;
+};
+
+// Summaries and counts of one URL import.
+struct TImportCounts {
+    qint64 Imported = 0;
+    qint64 Present = 0;
+    qint64 Failed = 0;
+};
+
+// The URL import: one object per import, given the chosen-field list ("Url", "Navn", "Merknad",
+// "Kategori", "Status", in this order) and the field separator.
+class TUrlImport {
+public:
+    // Result of ImportRecord.
+    enum { Imported = 0, AlreadyPresent = 1, Failed = 2 };
+
+    TUrlImport(QStringList fields, QChar separator);
+    ~TUrlImport();
+
+    // Imports the file (its path is used whole) and shows the summary; see the .cpp for the
+    // paths out. Raises what ended the import, after the summary box.
+    void ImportUrls(const QString& path);
+
+    // The steps, public for the dialog and the tests.
+    void ReadLineBatch(std::vector<std::vector<QChar>>& buffers, int& filled, TImportFile& file);
+    int SplitFields(QChar* line);
+    int ImportRecord(int fieldCount);
+    void WriteErrorLine(QFile& errorFile, int fieldCount, int result);
+
+    const TImportCounts& Counts() const { return m_counts; }
+    QString ErrorFile() const { return m_errorPath; }
+    QString Summary() const;
+    QChar Separator() const { return m_separator; }
+
+private:
+    void openTables();
+    void closeTables();
+    int categoryKey(const QString& name);
+    bool urlStored(const QString& address);
+    int32_t issueId();
+    void releaseId();
+    void storeCounter();
+
+    QStringList m_fields;
+    QChar m_separator;
+    TPartStarts m_starts{};
+    TImportCounts m_counts;
+    QString m_errorPath;
+    std::unique_ptr<db::TTable> m_tblUrl, m_tblGruppe, m_tblKat, m_tblCount;
+    QHash<QString, int> m_catCache;
+    // The URL ID counter as the import has moved it, and the steps not yet stored in COUNT.DB.
+    db::TDatabase* m_database = nullptr;
+    QByteArray m_lookupSql;
+    // The fields written for every record, found once per import.
+    std::vector<db::TField*> m_targets; // per chosen field: its URL.DB field, none for the lists
+    db::TField *m_urlId = nullptr, *m_urlUrl = nullptr, *m_urlNavn = nullptr;
+    db::TField *m_grId = nullptr, *m_grKat = nullptr, *m_grStatus = nullptr;
+    int32_t m_lastId = 0;
+    int32_t m_unstored = 0; // name as looked up -> KatID, -1 for none
+};
+
+// The category import of a file of names, one per line; shows "No Categories in file" or the
+// summary. Raises what ended it, after the summary box when there was one.
+void ImportCategories(const QString& path);
+
+// Deletes all URLs and memberships and resets the counter, after asking "Delete all Urls?";
+// true when it was done.
+bool DeleteUrlsAsked();
+
+} // namespace links
