@@ -75,8 +75,12 @@ QString BrowserService(TBrowserKind kind)
     }
 }
 
-QString BrowserUrlText(TBrowserKind kind, const QString& pageFile)
+QString BrowserUrlText(TBrowserKind kind, const QString& path)
 {
+    // The URL stands in double quotes in the browser's item: a quote of a file name is written
+    // as a URL writes one, so it cannot end the URL early.
+    QString pageFile = path;
+    pageFile.replace(u'"', QStringLiteral("%22"));
     // A path without a drive letter never takes a third slash before its own.
     const QString fileSlashes =
         pageFile.startsWith(u'/') ? QStringLiteral("file://") : QStringLiteral("file:///");
@@ -92,7 +96,7 @@ QString BrowserUrlText(TBrowserKind kind, const QString& pageFile)
     case brMosaic:
         return u'"' + fileSlashes + pageFile;
     default:
-        return pageFile;
+        return path;
     }
 }
 

@@ -70,6 +70,10 @@ TEST(BrowserUrlText, DriveColonRuleOnlyForPathsWithADrive)
         {app::brMosaic, "/web/page.htm", "\"file:///web/page.htm"},
         // No drive: the eleventh character is left alone.
         {app::brNetscape, "/ab:cdefgh/x.htm", "\"file:///ab:cdefgh/x.htm"},
+        // A quote of the file name cannot close the URL's quotes.
+        {app::brNetscape, "/web/say \"hi\".htm", "\"file:///web/say %22hi%22.htm"},
+        {app::brIexplore, "/web/say \"hi\".htm", "\"file:/web/say %22hi%22.htm"},
+        {app::brMosaic, "/web/say \"hi\".htm", "\"file:///web/say %22hi%22.htm"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(app::BrowserUrlText(c.kind, QString::fromUtf8(c.page)), QString::fromUtf8(c.text)) << c.page;
