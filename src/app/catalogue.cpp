@@ -130,6 +130,7 @@ void TfrmMain::CreateCatalogue()
     sbFileBox->setToolTip(QStringLiteral("Browse"));
     sbFileBox->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
     sbFileBox->setGeometry(276, 77, 25, 21);
+    sbFileBox->setFocusPolicy(Qt::NoFocus);
     vcl::Connect(sbFileBox, &QToolButton::clicked, this, [this] { sbFileBoxClick(); });
 
     GroupBox1 = new QGroupBox(QStringLiteral("Sort By"), Panel5);
@@ -439,12 +440,14 @@ void TfrmMain::tblSideBeforeDelete()
         }
     });
     try {
+        // The history entry goes first: an ini file that cannot be written then stops the delete
+        // before the page's content rows are gone, and the page keeps its text or template.
+        RemoveFtpHistoryEntry();
         switch (tblSide->FieldByName(QStringLiteral("Edit"))->AsInteger()) {
         case pkFree: rmData(); break;
         case pkQuickLinks: rmTmplt(); break;
         default: break; // a new page has no content rows
         }
-        RemoveFtpHistoryEntry();
     } catch (...) {
         dsSide->SetEnabled(true);
         dsTSide->SetEnabled(true);

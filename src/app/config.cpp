@@ -2,6 +2,9 @@
 
 #include "vcl/inifiles.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace app {
 
 namespace {
@@ -16,7 +19,9 @@ int HistoryCount(const vcl::TStringList& history)
     // next write stores "Count" as found with no entries behind it.
     bool ok = false;
     const int n = history.Values(kCount).trimmed().toInt(&ok);
-    return ok ? n : 0;
+    // Each entry takes lines of the list, so a larger Count (a hand-edited file) names entries
+    // that are not there; bounding it keeps the loops over the entries short.
+    return ok ? std::clamp(n, 0, history.Count()) : 0;
 }
 
 void ReadConfig(TConfig& config, const QString& iniFile)
@@ -84,7 +89,10 @@ void RemoveFtpHistoryEntry(TConfig& config, const QString& iniFile, const QStrin
 {
     if (!config.FtpHistory)
         config.FtpHistory = std::make_unique<vcl::TStringList>();
-    vcl::TStringList& history = *config.FtpHistory;
+    // The entry is dropped from a copy: a file that cannot be written keeps the entry of the
+    // page, which then stays, in the record as in the file.
+    auto changed = std::make_unique<vcl::TStringList>(*config.FtpHistory);
+    vcl::TStringList& history = *changed;
     int n = HistoryCount(history);
     const QString wanted = pageFile.toLower();
     bool found = false;
@@ -99,7 +107,13 @@ void RemoveFtpHistoryEntry(TConfig& config, const QString& iniFile, const QStrin
             found = true;
         }
     }
-    WriteConfig(config, iniFile);
+    std::unique_ptr<vcl::TStringList> saved = std::exchange(config.FtpHistory, std::move(changed));
+    try {
+        WriteConfig(config, iniFile);
+    } catch (...) {
+        config.FtpHistory = std::move(saved);
+        throw;
+    }
 }
 
 } // namespace app

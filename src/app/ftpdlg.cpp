@@ -186,10 +186,11 @@ void TfrmMain::sbFtpClick()
 
 void TfrmMain::SendFiles(const QString& remote)
 {
-    // Started without a shell; a word with a blank is quoted so that it arrives as one.
+    // Started without a shell; a word with a blank is quoted so that it arrives as one. The line
+    // is not cut: a cut one would upload the page under a shortened remote name.
     QString line = CommandWord(Config.Ftp) + u' ' + CommandWord(QStringLiteral("local:") + CurrentPageFile()) + u' '
                    + CommandWord(remote);
-    win::WinExec(vcl::cut(line, 255), win::SW_SHOWMINIMIZED);
+    win::WinExec(line, win::SW_SHOWMINIMIZED);
 }
 
 } // namespace app

@@ -154,6 +154,8 @@ QToolButton* TfrmMain::SpeedButton(const char* name, const QString& hint, int le
     button->setToolTip(hint);
     button->setIcon(this->style()->standardIcon(static_cast<QStyle::StandardPixmap>(style)));
     button->setAutoRaise(true);
+    // A speed button never takes the keyboard focus: a blank typed after a click must not press it.
+    button->setFocusPolicy(Qt::NoFocus);
     button->setGeometry(left, 4, 25, 25);
     return button;
 }

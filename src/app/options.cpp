@@ -21,6 +21,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <tuple>
+
 namespace app {
 
 TdlgOptions* dlgOptions = nullptr;
@@ -198,6 +200,12 @@ void TdlgOptions::TabbedNoteBookEnter()
 void TdlgOptions::OKBtnClick()
 {
     TConfig& c = frmMain->Config;
+    // A configuration that cannot be written leaves the record as it was, so that Cancel after
+    // the error box stores nothing, as it promises.
+    const auto fields = [&c] {
+        return std::tie(c.Name, c.email, c.Browser, c.Ftp, c.WorkDir, c.RemoteDir, c.BackGround, c.BGColor, c.Trail);
+    };
+    const auto before = std::tuple<QString, QString, QString, QString, QString, QString, QString, QString, bool>(fields());
     c.Name = vcl::cut(Name->text(), 255);
     c.email = vcl::cut(email->text(), 255);
     c.Browser = vcl::cut(Browser->text(), 255);
@@ -207,7 +215,12 @@ void TdlgOptions::OKBtnClick()
     c.BackGround = vcl::cut(BackGround->text(), 255);
     c.BGColor = vcl::cut(BGColor->text(), 255);
     c.Trail = chkTrail->isChecked();
-    frmMain->WriteConfig();
+    try {
+        frmMain->WriteConfig();
+    } catch (...) {
+        fields() = before;
+        throw;
+    }
     frmMain->initPreviewBtn(OKBtn);
     accept();
 }

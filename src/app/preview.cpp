@@ -75,8 +75,12 @@ QString BrowserService(TBrowserKind kind)
     }
 }
 
-QString BrowserUrlText(TBrowserKind kind, const QString& pageFile)
+QString BrowserUrlText(TBrowserKind kind, const QString& path)
 {
+    // The URL stands in double quotes in the browser's item: a quote of a file name is written
+    // as a URL writes one, so it cannot end the URL early.
+    QString pageFile = path;
+    pageFile.replace(u'"', QStringLiteral("%22"));
     // A path without a drive letter never takes a third slash before its own.
     const QString fileSlashes =
         pageFile.startsWith(u'/') ? QStringLiteral("file://") : QStringLiteral("file:///");
@@ -92,15 +96,13 @@ QString BrowserUrlText(TBrowserKind kind, const QString& pageFile)
     case brMosaic:
         return u'"' + fileSlashes + pageFile;
     default:
-        return pageFile;
+        return path;
     }
 }
 
 QString CommandWord(const QString& word)
 {
-    if (word.contains(u' ') || word.contains(u'\t'))
-        return u'"' + word + u'"';
-    return word;
+    return win::QuoteCommandWord(word);
 }
 
 void TfrmMain::CreatePreviewTools()
@@ -171,8 +173,9 @@ void TfrmMain::sbPreviewClick(QObject* Sender)
     const int tag = tagOf(Sender);
     const auto kind = TBrowserKind(tag & 0xFFFF);
     if (kind == brCommandLine) {
-        // The page file stays one word even when its path holds a blank.
-        win::WinExec(vcl::cut(start + u' ' + CommandWord(pageFile), 255), win::SW_SHOWNORMAL);
+        // The page file stays one word even when its path holds a blank, and whole: a cut
+        // line would name another file.
+        win::WinExec(start + u' ' + CommandWord(pageFile), win::SW_SHOWNORMAL);
         return;
     }
     // A browser in another process does not share this program's current folder.

@@ -21,10 +21,11 @@ QString BrowserService(TBrowserKind kind);
 // The URL text a DDE browser is given for the page file: a double quote, then the file URL.
 // Netscape: a path with a drive letter gets "file:///" with its drive colon as "|"; an absolute
 // path "file://" + path; every "\" becomes "/". Internet Explorer: "file:" + the path unchanged.
-// Mosaic: "file:///" + the path, or "file://" + an absolute path.
-QString BrowserUrlText(TBrowserKind kind, const QString& pageFile);
+// Mosaic: "file:///" + the path, or "file://" + an absolute path. A double quote of the path is
+// written "%22" in each.
+QString BrowserUrlText(TBrowserKind kind, const QString& path);
 
-// A word of a command line: in double quotes when it holds a blank, so it stays one word.
+// A word of a command line that arrives as it is: quoted when it holds a blank or a double quote.
 QString CommandWord(const QString& word);
 
 } // namespace app

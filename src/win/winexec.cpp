@@ -48,11 +48,28 @@ QStringList SplitCommandLine(const QString& commandLine)
     QString word;
     bool inWord = false;
     bool quoted = false;
+    qsizetype backslashes = 0; // a run of backslashes not yet written
     for (const QChar c : commandLine) {
-        if (c == u'"') {
-            quoted = !quoted;
+        if (c == u'\\') {
+            ++backslashes;
             inWord = true;
-        } else if (!quoted && (c == u' ' || c == u'\t')) {
+            continue;
+        }
+        if (c == u'"') {
+            // Backslashes before a quote are halved; an odd one left makes the quote literal.
+            word.append(QString(backslashes / 2, u'\\'));
+            const bool literal = backslashes % 2 == 1;
+            backslashes = 0;
+            inWord = true;
+            if (literal)
+                word.append(c);
+            else
+                quoted = !quoted;
+            continue;
+        }
+        word.append(QString(backslashes, u'\\'));
+        backslashes = 0;
+        if (!quoted && (c == u' ' || c == u'\t')) {
             if (inWord)
                 words.append(word);
             word.clear();
@@ -62,9 +79,34 @@ QStringList SplitCommandLine(const QString& commandLine)
             inWord = true;
         }
     }
+    word.append(QString(backslashes, u'\\'));
     if (inWord)
         words.append(word);
     return words;
+}
+
+QString QuoteCommandWord(const QString& word)
+{
+    if (word.isEmpty() || !(word.contains(u' ') || word.contains(u'\t') || word.contains(u'"')))
+        return word;
+    QString quoted(1, u'"');
+    qsizetype backslashes = 0;
+    for (const QChar c : word) {
+        if (c == u'\\') {
+            ++backslashes;
+            continue;
+        }
+        if (c == u'"')
+            quoted += QString(backslashes * 2 + 1, u'\\');
+        else
+            quoted += QString(backslashes, u'\\');
+        backslashes = 0;
+        quoted += c;
+    }
+    // Backslashes before the closing quote are doubled so that it still closes.
+    quoted += QString(backslashes * 2, u'\\');
+    quoted += u'"';
+    return quoted;
 }
 
 void SetModuleFolder(const QString& folder)

@@ -21,8 +21,13 @@ inline constexpr unsigned kExecAccessDenied = 5;
 
 // The words of a command line. Outside quotes, blanks and tabs separate words; a double quote
 // starts or ends a quoted part, in which blanks belong to the word; the quotes themselves are
-// dropped, so "" gives an empty word.
+// dropped, so "" gives an empty word. As Windows programs read their command line, backslashes
+// before a double quote are halved, and an odd one left over makes that quote part of the word.
 QStringList SplitCommandLine(const QString& commandLine);
+
+// A word that SplitCommandLine gives back unchanged: as it is when it holds no blank, tab or
+// double quote (an empty word too), else quoted with its double quotes escaped.
+QString QuoteCommandWord(const QString& word);
 
 // The folder searched before PATH: the running program's folder unless set.
 void SetModuleFolder(const QString& folder);

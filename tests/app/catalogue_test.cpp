@@ -8,6 +8,8 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDir>
+#include <QFile>
 #include <QFocusEvent>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -300,6 +302,37 @@ TEST_F(CatalogueTest, DeletingThePageBeingEditedRemovesItsOwnContentAndFollowsTh
         EXPECT_EQ(window->dbeTitle->text(), listTitle());
         closeWindow();
     }
+}
+
+TEST_F(CatalogueTest, ADeleteStoppedByAnUnwritableIniFileKeepsThePageAndItsContent)
+{
+    addPages(QStringLiteral("('Free', '', '/web/free.htm', 1), ('Quick', '', '/web/quick.htm', 2)"));
+    const QString free = stored("SELECT Id FROM SIDE WHERE Title = 'Free'")[0];
+    const QString quick = stored("SELECT Id FROM SIDE WHERE Title = 'Quick'")[0];
+    sql(folder.Database(), QStringLiteral("INSERT INTO DATA (ID, Data) VALUES (%1, 'free text');"
+                                          "INSERT INTO TEMPLATE (ID, Heading) VALUES (%2, 'Quick');"
+                                          "INSERT INTO CAT2TMPT (TmpltID, CatID) VALUES (%2, 1)")
+                               .arg(free, quick));
+    openWindow();
+    // The ini file's name now names a folder: every write fails.
+    QFile::remove(folder.IniFile());
+    ASSERT_TRUE(QDir().mkdir(folder.IniFile()));
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(listTitle().toStdString());
+        support::Scripted().Reset();
+        window->Deleterecord1->trigger();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(support::Scripted().Texts(), QStringList{QStringLiteral("Unable to write to ") + folder.IniFile()});
+        window->qrySide->Next();
+    }
+    support::Scripted().Reset();
+    QDir().rmdir(folder.IniFile()); // the window's placement is written when it closes
+    EXPECT_EQ(stored("SELECT Title FROM SIDE ORDER BY Title"), (QStringList{"Free", "Quick"}));
+    EXPECT_EQ(stored("SELECT Data FROM DATA"), QStringList{"free text"});
+    EXPECT_EQ(stored("SELECT Heading FROM TEMPLATE"), QStringList{"Quick"});
+    EXPECT_EQ(stored("SELECT CatID FROM CAT2TMPT"), QStringList{"1"});
+    EXPECT_TRUE(window->dsSide->Enabled());
+    EXPECT_TRUE(window->dsTSide->Enabled());
 }
 
 TEST_F(CatalogueTest, ADeleteTheEngineRefusesGivesTheListAndTheEditBack)

@@ -183,6 +183,23 @@ TEST_F(ConfigTest, CountThatIsNotANumberMeansNoEntries)
     EXPECT_FALSE(fileText().contains(QStringLiteral("File1")));
 }
 
+TEST_F(ConfigTest, CountBeyondTheEntriesIsBoundedByThem)
+{
+    // A hand-edited Count far above the entries: writing and removing stay quick and keep the entry.
+    writeFile("[FTP_History]\r\nCount=2000000000\r\nFile1=a.htm\r\nRemote1=/a\r\n");
+    app::TConfig c;
+    app::ReadConfig(c, ini());
+    ASSERT_LE(app::HistoryCount(*c.FtpHistory), c.FtpHistory->Count());
+    app::WriteConfig(c, ini());
+    EXPECT_EQ(c.FtpHistory->Values(QStringLiteral("Remote1")), QStringLiteral("/a"));
+    app::RemoveFtpHistoryEntry(c, ini(), QStringLiteral("a.htm"));
+    EXPECT_TRUE(c.FtpHistory->Values(QStringLiteral("File1")).isEmpty());
+
+    writeFile("[FTP_History]\r\nCount=-3\r\n");
+    app::ReadConfig(c, ini());
+    EXPECT_EQ(app::HistoryCount(*c.FtpHistory), 0);
+}
+
 TEST_F(ConfigTest, UnwritableFileRaisesAndKeepsTheRecord)
 {
     const QString blocked = dir.filePath(QStringLiteral("no-such-folder/Vornalis.ini"));
@@ -197,6 +214,12 @@ TEST_F(ConfigTest, UnwritableFileRaisesAndKeepsTheRecord)
     ASSERT_TRUE(c.FtpHistory);
     EXPECT_EQ(c.FtpHistory->Values(QStringLiteral("File1")), QStringLiteral("c:/web/p1.htm"));
     EXPECT_EQ(c.Name, QStringLiteral("kept"));
+
+    // Removing an entry that cannot be written keeps it in the record too.
+    const vcl::TStringList before = *c.FtpHistory;
+    EXPECT_THROW(app::RemoveFtpHistoryEntry(c, blocked, QStringLiteral("C:/WEB/P1.HTM")), vcl::EIniFileException);
+    ASSERT_TRUE(c.FtpHistory);
+    EXPECT_EQ(*c.FtpHistory, before);
 }
 
 } // namespace

@@ -199,15 +199,33 @@ TEST_F(FtpDialogTest, CancelStoresAndStartsNothing)
 TEST_F(FtpDialogTest, TypedTargetIsOneArgumentAndNeverRunsAnything)
 {
     setUp(QStringLiteral("Count=0\n"));
-    const QString typed = QStringLiteral("ftp://h/a b;touch '%1'$(touch x)").arg(folder.File(QStringLiteral("pwned")));
-    transfer([&](app::TfrmftpDlg* d) { d->cbFtpLoc->setEditText(typed); });
-    EXPECT_EQ(recorded(record), (QStringList{QStringLiteral("local:") + page, typed}));
+    const QString typedTargets[] = {
+        QStringLiteral("ftp://h/a b;touch '%1'$(touch x)").arg(folder.File(QStringLiteral("pwned"))),
+        // Double quotes are kept, and cannot split the target into more arguments.
+        QStringLiteral("ftp://h/a b\"c.html"),
+        QStringLiteral("ftp://h/x.html\" \"ftp://other/y.html"),
+        QStringLiteral("h:/dir\\ \\\"q\\"),
+    };
+    for (const QString& typed : typedTargets) {
+        QFile::remove(record);
+        transfer([&](app::TfrmftpDlg* d) { d->cbFtpLoc->setEditText(typed); });
+        EXPECT_EQ(recorded(record), (QStringList{QStringLiteral("local:") + page, typed}));
+    }
     EXPECT_FALSE(QFile::exists(folder.File(QStringLiteral("pwned"))));
 
     // An empty target: the program gets the page alone.
     QFile::remove(record);
     transfer([&](app::TfrmftpDlg* d) { d->cbFtpLoc->setEditText(QString()); });
     EXPECT_EQ(recorded(record), QStringList{QStringLiteral("local:") + page});
+}
+
+TEST_F(FtpDialogTest, LongTargetReachesTheProgramWhole)
+{
+    setUp(QStringLiteral("Count=0\n"));
+    const QString typed = QStringLiteral("ftp://host/") + QString(240, u'd') + QStringLiteral("/p.html");
+    ASSERT_GT((ftp + page + typed).size(), 255);
+    transfer([&](app::TfrmftpDlg* d) { d->cbFtpLoc->setEditText(typed); });
+    EXPECT_EQ(recorded(record), (QStringList{QStringLiteral("local:") + page, typed}));
 }
 
 TEST_F(FtpDialogTest, MissingProgramOrPageShowsItsMessageAndNoDialog)

@@ -25,6 +25,7 @@
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTextBrowser>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -220,6 +221,19 @@ TEST_F(MainWindowTest, HelpAndAbout)
     EXPECT_EQ(caption, QStringLiteral("About"));
     EXPECT_TRUE(support::Scripted().Boxes.isEmpty());
     help->close();
+    closeAndFree(w);
+}
+
+TEST_F(MainWindowTest, SpeedButtonsNeverTakeTheFocus)
+{
+    addPages();
+    auto* w = new app::TfrmMain();
+    w->show();
+    const QList<QToolButton*> buttons = w->findChildren<QToolButton*>();
+    ASSERT_FALSE(buttons.isEmpty());
+    for (QToolButton* b : buttons)
+        EXPECT_EQ(b->focusPolicy(), Qt::NoFocus) << b->objectName().toStdString();
+
     closeAndFree(w);
 }
 

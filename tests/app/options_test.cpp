@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -101,6 +102,28 @@ TEST_F(OptionsTest, OkStoresTypedTextsAsTypedAndChoosesThePreviewButton)
     EXPECT_TRUE(window->sbNetscape->isEnabled());
     EXPECT_EQ(window->sbNetscape->pos(), place);
     EXPECT_TRUE(window->Preview1->isEnabled());
+}
+
+TEST_F(OptionsTest, IniFileThatCannotBeWrittenKeepsTheDialogAndTheRecordAsTheyWere)
+{
+    // The ini file's name now names a folder: every write fails.
+    ASSERT_TRUE(QFile::remove(folder.IniFile()));
+    ASSERT_TRUE(QDir().mkdir(folder.IniFile()));
+    bool stayedOpen = false;
+    preferences([&](app::TdlgOptions* d) {
+        d->Name->setText(QStringLiteral("Bo Ek"));
+        d->Browser->setText(QStringLiteral("/opt/other"));
+        d->chkTrail->setChecked(true);
+        d->OKBtn->click();
+        stayedOpen = d->isVisible();
+        d->CancelBtn->click();
+    });
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(support::Scripted().Texts(), QStringList{QStringLiteral("Unable to write to ") + folder.IniFile()});
+    EXPECT_EQ(window->Config.Name, QStringLiteral("Ann"));
+    EXPECT_EQ(window->Config.Browser, QStringLiteral("/usr/bin/Chromium"));
+    EXPECT_FALSE(window->Config.Trail);
+    EXPECT_EQ(window->Config.FtpHistory->Values(QStringLiteral("Count")), QStringLiteral("0"));
 }
 
 TEST_F(OptionsTest, CancelStoresNothingEvenAfterAFolderWasChosen)

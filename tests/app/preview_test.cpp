@@ -70,6 +70,10 @@ TEST(BrowserUrlText, DriveColonRuleOnlyForPathsWithADrive)
         {app::brMosaic, "/web/page.htm", "\"file:///web/page.htm"},
         // No drive: the eleventh character is left alone.
         {app::brNetscape, "/ab:cdefgh/x.htm", "\"file:///ab:cdefgh/x.htm"},
+        // A quote of the file name cannot close the URL's quotes.
+        {app::brNetscape, "/web/say \"hi\".htm", "\"file:///web/say %22hi%22.htm"},
+        {app::brIexplore, "/web/say \"hi\".htm", "\"file:/web/say %22hi%22.htm"},
+        {app::brMosaic, "/web/say \"hi\".htm", "\"file:///web/say %22hi%22.htm"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(app::BrowserUrlText(c.kind, QString::fromUtf8(c.page)), QString::fromUtf8(c.text)) << c.page;
@@ -162,6 +166,26 @@ TEST_F(PreviewTest, CommandLineBrowserGetsThePageFileAsOneArgument)
     window->Preview1->trigger();
     EXPECT_EQ(recorded(record), QStringList{page});
     EXPECT_EQ(window->Preview1->property("Tag").toInt(), 0);
+}
+
+TEST_F(PreviewTest, PageFileWithDoubleQuotesArrivesWhole)
+{
+    const QString record = folder.File(QStringLiteral("args"));
+    makeRecorder(folder.File(QStringLiteral("browser")), record);
+    setUp(folder.File(QStringLiteral("browser")), false, folder.File(QStringLiteral("web/say \"hi\" --x \".htm")));
+    window->sbPreview->click();
+    EXPECT_EQ(recorded(record), QStringList{page});
+}
+
+TEST_F(PreviewTest, LongPathsReachTheBrowserWhole)
+{
+    const QString record = folder.File(QStringLiteral("args"));
+    const QString browser = folder.File(QStringLiteral("bin/") + QString(120, u'b'));
+    makeRecorder(browser, record);
+    setUp(browser, false, folder.File(QStringLiteral("web/") + QString(150, u'p') + QStringLiteral(".htm")));
+    ASSERT_GT((browser + page).size(), 255);
+    window->sbPreview->click();
+    EXPECT_EQ(recorded(record), QStringList{page});
 }
 
 TEST_F(PreviewTest, ProgramOrPageMissingIsReportedAndNothingStarts)

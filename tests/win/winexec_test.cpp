@@ -62,9 +62,35 @@ TEST(WinExec, SplitsCommandLinesAsWindowsDoes)
         {"prog a\"b c\"d", {"prog", "ab cd"}},
         {"prog \"unclosed rest", {"prog", "unclosed rest"}},
         {"prog ;rm$(x)|y", {"prog", ";rm$(x)|y"}},
+        {"C:\\WEB\\PAGE.HTM \\\\srv\\x", {"C:\\WEB\\PAGE.HTM", "\\\\srv\\x"}},
+        {"prog a\\\"b", {"prog", "a\"b"}},
+        {"prog \"a \\\"b\\\" c\"", {"prog", "a \"b\" c"}},
+        {"prog \"dir\\\\\" next", {"prog", "dir\\", "next"}},
+        {"prog a\\\\\"b c\"", {"prog", "a\\b c"}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(win::SplitCommandLine(QString::fromUtf8(c.line)), c.words) << c.line;
+}
+
+TEST(WinExec, QuotedWordsComeBackWholeFromTheSplit)
+{
+    const QStringList words = {
+        QStringLiteral("plain"),
+        QStringLiteral("/opt/my browser/run"),
+        QStringLiteral("ftp://h/a b\"c.html"),
+        QStringLiteral("x.html\" \"ftp://other/y"),
+        QStringLiteral("C:\\my dir\\"),
+        QStringLiteral("back\\\" slash"),
+        QStringLiteral("\""),
+        QStringLiteral("tab\there"),
+    };
+    QStringList line;
+    for (const QString& w : words)
+        line.append(win::QuoteCommandWord(w));
+    EXPECT_EQ(win::SplitCommandLine(line.join(u' ')), words) << line.join(u' ').toStdString();
+    // Words that need no quotes are left as they are, the empty word included.
+    EXPECT_EQ(win::QuoteCommandWord(QStringLiteral("C:\\WEB\\A.HTM")), QStringLiteral("C:\\WEB\\A.HTM"));
+    EXPECT_EQ(win::QuoteCommandWord(QString()), QString());
 }
 
 TEST(WinExec, StartsWithoutShellAndLooksBesideTheProgramFirst)
