@@ -113,10 +113,10 @@ void TfrmUrl::sbPreviewClick(QObject* Sender)
     const QString service = serviceOf(kind);
     if (service.isEmpty())
         return;
-    // One request, by a component of this window made for it alone.
+    // One request, by a component of this window made for it alone. The item is sent whole:
+    // cut, a long address would lose its end and its closing quote.
     app::TDdeControl dde(this);
-    dde.DdeRequest(browser, service, QStringLiteral("WWW_OpenURL"),
-                   vcl::cut(u'"' + url + QStringLiteral("\",,-1,1,,,"), 255), true);
+    dde.DdeRequest(browser, service, QStringLiteral("WWW_OpenURL"), u'"' + url + QStringLiteral("\",,-1,1,,,"), true);
 }
 
 void TfrmUrl::spGetUrlClick()

@@ -161,6 +161,19 @@ TEST_F(UrlBrowserTest, APendingNewUrlIsStoredBeforeItIsOpened)
                                            QStringLiteral("WWW_OpenURL \"http://new/\",,-1,1,,,")}));
 }
 
+TEST_F(UrlBrowserTest, ALongAddressReachesADdeBrowserWhole)
+{
+    showKind(2);
+    FakeBrowser iexplore(QStringLiteral("Iexplore"));
+    const QString address = QStringLiteral("http://a/") + QString(246, u'y');
+    sql(QStringLiteral("UPDATE URL SET Url = '%1' WHERE ID = 1").arg(address));
+    open();
+    ASSERT_EQ(w->dbEUrl->text(), address);
+    w->sbIexplore->click();
+    EXPECT_EQ(iexplore.asked, (QStringList{QStringLiteral("WWW_Activate 0xFFFFFFFF"),
+                                           QStringLiteral("WWW_OpenURL \"") + address + QStringLiteral("\",,-1,1,,,")}));
+}
+
 TEST_F(UrlBrowserTest, ARefusedStoreAsksNoBrowser)
 {
     showKind(2);
