@@ -77,6 +77,8 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
     CreatePreviewTools();
     // Ctrl+Z and the clipboard keys run the Edit menu's commands, also in an edit box.
     vcl::RouteEditShortcuts(this, Undo1, Cut1, Copy1, Paste1);
+    // So do the Tools keys: an edit box on X11 would take Ctrl+U and Ctrl+E for its own editing.
+    vcl::RouteMenuShortcuts(this, {VNEdit1, QuickLinks1, UrlManager1});
 
     Placement = new components::TPlacement(this);
     Placement->Section = QStringLiteral("frmMain");

@@ -8,7 +8,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <array>
+#include <vector>
 
 namespace vcl {
 
@@ -17,9 +17,13 @@ namespace {
 // An application-wide filter, owned by the window: it goes when the window goes.
 class EditShortcutRouter : public QObject {
 public:
-    EditShortcutRouter(QWidget* window, QAction* undo, QAction* cut, QAction* copy, QAction* paste)
-        : QObject(window), window_(window),
-          routes_{{{Qt::Key_Z, undo}, {Qt::Key_X, cut}, {Qt::Key_C, copy}, {Qt::Key_V, paste}}}
+    struct Route {
+        Qt::Key key; // with Ctrl alone
+        QPointer<QAction> action;
+    };
+
+    EditShortcutRouter(QWidget* window, std::vector<Route> routes)
+        : QObject(window), window_(window), routes_(std::move(routes))
     {
         qApp->installEventFilter(this);
     }
@@ -48,11 +52,6 @@ public:
     }
 
 private:
-    struct Route {
-        Qt::Key key;
-        QPointer<QAction> action;
-    };
-
     QAction* actionFor(const QKeyEvent& key) const
     {
         if ((key.modifiers() & ~Qt::KeypadModifier) != Qt::ControlModifier)
@@ -64,14 +63,26 @@ private:
     }
 
     QWidget* window_;
-    std::array<Route, 4> routes_;
+    std::vector<Route> routes_;
 };
 
 } // namespace
 
 void RouteEditShortcuts(QWidget* window, QAction* undo, QAction* cut, QAction* copy, QAction* paste)
 {
-    new EditShortcutRouter(window, undo, cut, copy, paste);
+    new EditShortcutRouter(window, {{Qt::Key_Z, undo}, {Qt::Key_X, cut}, {Qt::Key_C, copy}, {Qt::Key_V, paste}});
+}
+
+void RouteMenuShortcuts(QWidget* window, std::initializer_list<QAction*> actions)
+{
+    std::vector<EditShortcutRouter::Route> routes;
+    for (QAction* action : actions) {
+        const QKeySequence keys = action->shortcut();
+        if (keys.isEmpty() || keys[0].keyboardModifiers() != Qt::ControlModifier)
+            continue;
+        routes.push_back({keys[0].key(), action});
+    }
+    new EditShortcutRouter(window, std::move(routes));
 }
 
 } // namespace vcl

@@ -4,6 +4,7 @@
 #include "db/dataset.h"
 #include "db/query.h"
 #include "db/table.h"
+#include "dbctrls/dbedit.h"
 #include "dbctrls/dbgrid.h"
 #include "support/modal.h"
 #include "support/program_folder.h"
@@ -19,15 +20,18 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextBrowser>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 
 
@@ -309,3 +313,50 @@ TEST_F(MainWindowTest, CommandsWithoutADatabaseFailCleanly)
 }
 
 } // namespace
+
+namespace {
+
+// Stands for a line edit under the X11 key scheme, which takes Ctrl+U (clear the line) and
+// Ctrl+E (go to its end) for itself ahead of the window's shortcuts; counts the keys it got.
+class X11LineKeys : public QObject {
+public:
+    int taken = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() != QEvent::ShortcutOverride && e->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(e);
+        if (key->modifiers() != Qt::ControlModifier || (key->key() != Qt::Key_U && key->key() != Qt::Key_E))
+            return false;
+        if (e->type() == QEvent::KeyPress)
+            ++taken;
+        e->accept();
+        return true;
+    }
+};
+
+} // namespace
+
+TEST_F(MainWindowTest, ToolsKeysRunTheirCommandsFromAnEditBox)
+{
+    addPages();
+    auto* w = new app::TfrmMain();
+    w->show();
+    std::map<std::string, int> runs;
+    for (QAction* a : {w->VNEdit1, w->QuickLinks1, w->UrlManager1}) {
+        a->setEnabled(true);
+        QObject::disconnect(a, &QAction::triggered, nullptr, nullptr); // counted, not opened
+        QObject::connect(a, &QAction::triggered, [&runs, a] { ++runs[a->objectName().toStdString()]; });
+    }
+    X11LineKeys box;
+    w->dbeTitle->installEventFilter(&box);
+    w->dbeTitle->setFocus();
+    for (Qt::Key k : {Qt::Key_E, Qt::Key_Q, Qt::Key_U})
+        QTest::keyClick(w->dbeTitle, k, Qt::ControlModifier);
+    EXPECT_EQ(runs, (std::map<std::string, int>{{"QuickLinks1", 1}, {"UrlManager1", 1}, {"VNEdit1", 1}}));
+    EXPECT_EQ(box.taken, 0);
+    w->dbeTitle->removeEventFilter(&box);
+    closeAndFree(w);
+}

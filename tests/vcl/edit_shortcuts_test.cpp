@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QTest>
@@ -30,7 +31,8 @@ protected:
         grid->setItem(0, 0, new QTableWidgetItem(QStringLiteral("cell")));
         for (QWidget* w : {static_cast<QWidget*>(line), static_cast<QWidget*>(text), static_cast<QWidget*>(grid)})
             layout->addWidget(w);
-        for (auto [name, keys] : {std::pair{"undo", "Ctrl+Z"}, {"cut", "Ctrl+X"}, {"copy", "Ctrl+C"}, {"paste", "Ctrl+V"}}) {
+        for (auto [name, keys] : {std::pair{"undo", "Ctrl+Z"}, {"cut", "Ctrl+X"}, {"copy", "Ctrl+C"}, {"paste", "Ctrl+V"},
+                                  {"url", "Ctrl+U"}, {"end", "Ctrl+E"}, {"plain", "F5"}}) {
             auto* action = new QAction(QLatin1String(name), window.get());
             action->setShortcut(QKeySequence(QLatin1String(keys)));
             window->addAction(action);
@@ -107,6 +109,65 @@ TEST_F(EditShortcutsTest, ACommandThatIsOffRunsNotAndTheBoxKeepsItsText)
     EXPECT_EQ(line->selectedText(), QStringLiteral("typed"));
     QTest::keyClick(line, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(runs["undo"], 0);
+}
+
+// A line edit as the X11 key scheme makes it: it takes Ctrl+U (clear the line) and Ctrl+E (go
+// to its end) for itself, ahead of the window's shortcuts.
+class X11LineEdit : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    bool event(QEvent* e) override
+    {
+        if (e->type() == QEvent::ShortcutOverride && own(*static_cast<QKeyEvent*>(e))) {
+            e->accept();
+            return true;
+        }
+        return QLineEdit::event(e);
+    }
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        if (own(*e) && e->key() == Qt::Key_U)
+            clear();
+        else if (own(*e))
+            end(false);
+        else
+            QLineEdit::keyPressEvent(e);
+    }
+
+private:
+    static bool own(const QKeyEvent& e)
+    {
+        return e.modifiers() == Qt::ControlModifier && (e.key() == Qt::Key_U || e.key() == Qt::Key_E);
+    }
+};
+
+TEST_F(EditShortcutsTest, MenuKeysThatABoxAlsoBindsRunTheirCommands)
+{
+    auto* x11 = new X11LineEdit(window.get());
+    window->layout()->addWidget(x11);
+    x11->show();
+    vcl::RouteMenuShortcuts(window.get(), {actions["url"], actions["end"], actions["plain"]});
+    const std::pair<const char*, QWidget*> targets[] = {{"line edit", x11}, {"text edit", text}};
+    for (auto [what, target] : targets) {
+        SCOPED_TRACE(what);
+        target->setFocus();
+        QTest::keyClicks(target, QStringLiteral("typed"));
+        QTest::keyClick(target, Qt::Key_Home);
+        runs.clear();
+        QTest::keyClick(target, Qt::Key_U, Qt::ControlModifier);
+        QTest::keyClick(target, Qt::Key_E, Qt::ControlModifier);
+        EXPECT_EQ(runs, (std::map<std::string, int>{{"end", 1}, {"url", 1}}));
+        // Typing goes on where the cursor stood: neither key reached the box.
+        QTest::keyClicks(target, QStringLiteral("x"));
+    }
+    EXPECT_EQ(x11->text(), QStringLiteral("xtyped"));
+    EXPECT_EQ(text->toPlainText(), QStringLiteral("xtyped"));
+    // A shortcut without Ctrl is left to the window's own shortcut map.
+    runs.clear();
+    QTest::keyClick(x11, Qt::Key_F5);
+    EXPECT_EQ(runs["plain"], 1);
 }
 
 TEST_F(EditShortcutsTest, AnotherWindowKeepsItsOwnKeys)
