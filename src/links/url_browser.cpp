@@ -100,13 +100,14 @@ void TfrmUrl::sbPreviewClick(QObject* Sender)
     const int kind = Sender ? Sender->property("Tag").toInt() : 0;
     const QString url = tblCurUrl->FieldByName(QStringLiteral("Url"))->AsString();
     const QString browser = BrowserPath();
+    // A double quote in the address is written as a URL writes one: on the command line it
+    // cannot end the word, in the DDE item it cannot end the quoted address early.
+    QString address = url;
+    address.replace(u'"', QStringLiteral("%22"));
     if (kind == 0) {
-        // The address goes to the browser as one word: blanks in it cannot add arguments, and a
-        // double quote in it is written as a URL writes one. The program is one word too, and
-        // the line is started whole, as the main window starts it: a cut line would open
-        // another address.
-        QString address = url;
-        address.replace(u'"', QStringLiteral("%22"));
+        // The address goes to the browser as one word: blanks in it cannot add arguments. The
+        // program is one word too, and the line is started whole, as the main window starts
+        // it: a cut line would open another address.
         win::WinExec(app::CommandWord(browser) + u' ' + app::CommandWord(address), win::SW_SHOWNORMAL);
         return;
     }
@@ -116,7 +117,7 @@ void TfrmUrl::sbPreviewClick(QObject* Sender)
     // One request, by a component of this window made for it alone. The item is sent whole:
     // cut, a long address would lose its end and its closing quote.
     app::TDdeControl dde(this);
-    dde.DdeRequest(browser, service, QStringLiteral("WWW_OpenURL"), u'"' + url + QStringLiteral("\",,-1,1,,,"), true);
+    dde.DdeRequest(browser, service, QStringLiteral("WWW_OpenURL"), u'"' + address + QStringLiteral("\",,-1,1,,,"), true);
 }
 
 void TfrmUrl::spGetUrlClick()

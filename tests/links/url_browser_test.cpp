@@ -161,7 +161,7 @@ TEST_F(UrlBrowserTest, APendingNewUrlIsStoredBeforeItIsOpened)
                                            QStringLiteral("WWW_OpenURL \"http://new/\",,-1,1,,,")}));
 }
 
-TEST_F(UrlBrowserTest, ALongAddressReachesADdeBrowserWhole)
+TEST_F(UrlBrowserTest, ADdeBrowserGetsTheWholeAddressInItsQuotes)
 {
     showKind(2);
     FakeBrowser iexplore(QStringLiteral("Iexplore"));
@@ -172,6 +172,13 @@ TEST_F(UrlBrowserTest, ALongAddressReachesADdeBrowserWhole)
     w->sbIexplore->click();
     EXPECT_EQ(iexplore.asked, (QStringList{QStringLiteral("WWW_Activate 0xFFFFFFFF"),
                                            QStringLiteral("WWW_OpenURL \"") + address + QStringLiteral("\",,-1,1,,,")}));
+    // A double quote in the address cannot end it early in the item.
+    iexplore.asked.clear();
+    sql(QStringLiteral("UPDATE URL SET Url = 'http://q/\"a b\"' WHERE ID = 1"));
+    w->SpeedRefresh->click();
+    w->sbIexplore->click();
+    EXPECT_EQ(iexplore.asked, (QStringList{QStringLiteral("WWW_Activate 0xFFFFFFFF"),
+                                           QStringLiteral("WWW_OpenURL \"http://q/%22a b%22\",,-1,1,,,")}));
 }
 
 TEST_F(UrlBrowserTest, ARefusedStoreAsksNoBrowser)
