@@ -476,8 +476,12 @@ void TfrmUrl::done(int result)
 void TfrmUrl::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (!event->spontaneous())
+    if (!event->spontaneous()) {
         vcl::Guard([this] { FormShow(); });
+        // The panels rescale their children only once they are shown, after the window's
+        // first resize: the filter is lined up again on what they made.
+        vcl::Guard([this] { FormResize(); });
+    }
 }
 
 void TfrmUrl::resizeEvent(QResizeEvent* event)

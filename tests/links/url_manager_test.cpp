@@ -327,6 +327,10 @@ TEST_F(UrlManagerTest, ClosingStoresAPendingEditOrStaysOpen)
 TEST_F(UrlManagerTest, TheWindowKeepsItsNarrowestWidthAndLinesUpTheFilter)
 {
     open();
+    settle();
+    // Lined up from the start, not only after the first resize.
+    EXPECT_EQ(w->ComboFilter->x() + w->ComboFilter->width(), w->dbEUrl->x() + w->dbEUrl->width());
+    EXPECT_EQ(w->Label5->x() + w->Label5->width() + 5, w->ComboFilter->x());
     w->resize(300, w->height());
     settle();
     EXPECT_GE(w->width(), 472);
