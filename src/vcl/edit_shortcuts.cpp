@@ -60,6 +60,22 @@ private:
         for (const Route& r : routes_)
             if (key.key() == r.key)
                 return r.action.data();
+        return windowCommandFor(key);
+    }
+
+    // Any other Ctrl key that a command of the window carries (a menu's Ctrl+E, Ctrl+U) is the
+    // command's too: the desktop may bind such keys in line edits (end of line, delete to the
+    // start), which would swallow the command or even erase the box's text.
+    QAction* windowCommandFor(const QKeyEvent& key) const
+    {
+        const QKeySequence pressed(QKeyCombination(Qt::ControlModifier, Qt::Key(key.key())));
+        for (QAction* action : window_->findChildren<QAction*>()) {
+            if (action->associatedObjects().isEmpty())
+                continue;
+            for (const QKeySequence& shortcut : action->shortcuts())
+                if (shortcut == pressed)
+                    return action;
+        }
         return nullptr;
     }
 

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QTest>
@@ -30,16 +31,20 @@ protected:
         grid->setItem(0, 0, new QTableWidgetItem(QStringLiteral("cell")));
         for (QWidget* w : {static_cast<QWidget*>(line), static_cast<QWidget*>(text), static_cast<QWidget*>(grid)})
             layout->addWidget(w);
-        for (auto [name, keys] : {std::pair{"undo", "Ctrl+Z"}, {"cut", "Ctrl+X"}, {"copy", "Ctrl+C"}, {"paste", "Ctrl+V"}}) {
-            auto* action = new QAction(QLatin1String(name), window.get());
-            action->setShortcut(QKeySequence(QLatin1String(keys)));
-            window->addAction(action);
-            QObject::connect(action, &QAction::triggered, [this, name = std::string(name)] { ++runs[name]; });
-            actions[name] = action;
-        }
+        for (auto [name, keys] : {std::pair{"undo", "Ctrl+Z"}, {"cut", "Ctrl+X"}, {"copy", "Ctrl+C"}, {"paste", "Ctrl+V"}})
+            addCommand(name, keys);
         window->show();
         QApplication::setActiveWindow(window.get());
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
+
+    void addCommand(const char* name, const char* keys)
+    {
+        auto* action = new QAction(QLatin1String(name), window.get());
+        action->setShortcut(QKeySequence(QLatin1String(keys)));
+        window->addAction(action);
+        QObject::connect(action, &QAction::triggered, [this, name = std::string(name)] { ++runs[name]; });
+        actions[name] = action;
     }
 
     void route(bool withPaste = true)
@@ -128,6 +133,73 @@ TEST_F(EditShortcutsTest, AnotherWindowKeepsItsOwnKeys)
     QTest::keyClicks(otherLine, QStringLiteral("def"));
     QTest::keyClick(otherLine, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(otherLine->text(), QString());
+}
+
+} // namespace
+
+namespace {
+
+// A line edit with key bindings of its own, as the desktop gives line edits on X11: it claims
+// Ctrl+E (end of line) and Ctrl+U (delete to the start of the line) before any shortcut.
+class BoundLineEdit : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    bool event(QEvent* e) override
+    {
+        if (e->type() == QEvent::ShortcutOverride && claims(*static_cast<QKeyEvent*>(e))) {
+            e->accept();
+            return true;
+        }
+        return QLineEdit::event(e);
+    }
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        if (claims(*e) && e->key() == Qt::Key_U)
+            setText(text().mid(cursorPosition()));
+        else if (claims(*e))
+            end(false);
+        else
+            QLineEdit::keyPressEvent(e);
+    }
+
+private:
+    static bool claims(const QKeyEvent& e)
+    {
+        return e.modifiers() == Qt::ControlModifier && (e.key() == Qt::Key_E || e.key() == Qt::Key_U);
+    }
+};
+
+// The window's other Ctrl shortcuts (a menu's Ctrl+E, Ctrl+U) win over the box's own bindings,
+// and a key whose command is off changes nothing in the box either.
+TEST_F(EditShortcutsTest, TheWindowsOtherShortcutsWinOverTheBoxsOwnKeys)
+{
+    route();
+    auto* bound = new BoundLineEdit(window.get());
+    window->layout()->addWidget(bound);
+    bound->show();
+    addCommand("open", "Ctrl+E");
+    addCommand("manager", "Ctrl+U");
+    bound->setFocus();
+    bound->setText(QStringLiteral("Page title"));
+    bound->setCursorPosition(4);
+    runs.clear();
+    QTest::keyClick(bound, Qt::Key_E, Qt::ControlModifier);
+    QTest::keyClick(bound, Qt::Key_U, Qt::ControlModifier);
+    EXPECT_EQ(runs, (std::map<std::string, int>{{"manager", 1}, {"open", 1}}));
+    EXPECT_EQ(bound->text(), QStringLiteral("Page title"));
+    EXPECT_EQ(bound->cursorPosition(), 4);
+
+    actions["manager"]->setEnabled(false);
+    QTest::keyClick(bound, Qt::Key_U, Qt::ControlModifier);
+    EXPECT_EQ(runs["manager"], 1);
+    EXPECT_EQ(bound->text(), QStringLiteral("Page title"));
+
+    // A Ctrl key that no command of the window has stays the box's own.
+    window->removeAction(actions["open"]);
+    QTest::keyClick(bound, Qt::Key_E, Qt::ControlModifier);
+    EXPECT_EQ(bound->cursorPosition(), 10);
 }
 
 } // namespace
