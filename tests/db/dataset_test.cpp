@@ -350,11 +350,13 @@ TEST_F(DataSetTest, RecordCountFollowsDeletesAndInsertsOfATableAndALiveQuery)
         ds->Delete();
         EXPECT_EQ(ds->RecordCount(), --rows);
         ds->Insert();
-        dbtest::SetUrlRow(*ds, ++nextId, QStringLiteral("http://new%1/").arg(nextId), QStringLiteral("new"));
+        ++nextId;
+        dbtest::SetUrlRow(*ds, nextId, QStringLiteral("http://new%1/").arg(nextId), QStringLiteral("new"));
         ds->Post();
         EXPECT_EQ(ds->RecordCount(), ++rows);
         ds->Append();
-        dbtest::SetUrlRow(*ds, ++nextId, QStringLiteral("http://new%1/").arg(nextId), QStringLiteral("new"));
+        ++nextId;
+        dbtest::SetUrlRow(*ds, nextId, QStringLiteral("http://new%1/").arg(nextId), QStringLiteral("new"));
         ds->Post();
         EXPECT_EQ(ds->RecordCount(), ++rows);
         ds->Last();

@@ -89,7 +89,8 @@ TEST_F(InstallForms, TheFolderListFillsTheFolderBox)
     EXPECT_EQ(dialog.eFolder->text(), Root() + "/a");
     // The list offers the sub-folder; activating it opens it.
     QListWidget* list = dialog.DirectoryListBox1->List();
-    const auto found = list->findItems("b", Qt::MatchEndsWith);
+    // Matched whole, since the temporary folder's own name may end in "b" too.
+    const auto found = list->findItems(QStringLiteral("^ *b$"), Qt::MatchRegularExpression | Qt::MatchCaseSensitive);
     ASSERT_EQ(found.size(), 1);
     emit list->itemActivated(found[0]);
     EXPECT_EQ(dialog.eFolder->text(), Root() + "/a/b");
