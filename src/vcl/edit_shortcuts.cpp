@@ -70,7 +70,8 @@ private:
     {
         const QKeySequence pressed(QKeyCombination(Qt::ControlModifier, Qt::Key(key.key())));
         for (QAction* action : window_->findChildren<QAction*>()) {
-            if (action->associatedObjects().isEmpty())
+            // As for the shortcut map: only a command that is shown somewhere in the window.
+            if (!action->isVisible() || action->associatedObjects().isEmpty())
                 continue;
             for (const QKeySequence& shortcut : action->shortcuts())
                 if (shortcut == pressed)

@@ -196,10 +196,18 @@ TEST_F(EditShortcutsTest, TheWindowsOtherShortcutsWinOverTheBoxsOwnKeys)
     EXPECT_EQ(runs["manager"], 1);
     EXPECT_EQ(bound->text(), QStringLiteral("Page title"));
 
-    // A Ctrl key that no command of the window has stays the box's own.
-    window->removeAction(actions["open"]);
-    QTest::keyClick(bound, Qt::Key_E, Qt::ControlModifier);
-    EXPECT_EQ(bound->cursorPosition(), 10);
+    // A Ctrl key that no command of the window shows stays the box's own: the command hidden,
+    // or taken off the window.
+    for (bool removed : {false, true}) {
+        SCOPED_TRACE(removed ? "removed" : "hidden");
+        actions["open"]->setVisible(removed);
+        if (removed)
+            window->removeAction(actions["open"]);
+        bound->setCursorPosition(4);
+        QTest::keyClick(bound, Qt::Key_E, Qt::ControlModifier);
+        EXPECT_EQ(bound->cursorPosition(), 10);
+        EXPECT_EQ(runs["open"], 1);
+    }
 }
 
 } // namespace
