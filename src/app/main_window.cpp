@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QHideEvent>
 #include <QFileInfo>
 #include <QFrame>
 #include <QLineEdit>
@@ -284,6 +285,15 @@ void TfrmMain::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
     vcl::Guard([this] { FormShow(); });
+}
+
+void TfrmMain::hideEvent(QHideEvent* event)
+{
+    QMainWindow::hideEvent(event);
+    // The tool windows hide this window while they are open. A window the window manager placed
+    // itself would be placed anew when it comes back; pinning it where it is keeps it still.
+    if (!event->spontaneous() && !testAttribute(Qt::WA_Moved))
+        move(pos());
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event)
