@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QHideEvent>
 #include <QFileInfo>
 #include <QFrame>
 #include <QLineEdit>
@@ -77,8 +78,6 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
     CreatePreviewTools();
     // Ctrl+Z and the clipboard keys run the Edit menu's commands, also in an edit box.
     vcl::RouteEditShortcuts(this, Undo1, Cut1, Copy1, Paste1);
-    // So do the Tools keys: an edit box on X11 would take Ctrl+U and Ctrl+E for its own editing.
-    vcl::RouteMenuShortcuts(this, {VNEdit1, QuickLinks1, UrlManager1});
 
     Placement = new components::TPlacement(this);
     Placement->Section = QStringLiteral("frmMain");
@@ -286,6 +285,15 @@ void TfrmMain::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
     vcl::Guard([this] { FormShow(); });
+}
+
+void TfrmMain::hideEvent(QHideEvent* event)
+{
+    QMainWindow::hideEvent(event);
+    // The tool windows hide this window while they are open. A window the window manager placed
+    // itself would be placed anew when it comes back; pinning it where it is keeps it still.
+    if (!event->spontaneous() && !testAttribute(Qt::WA_Moved))
+        move(pos());
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event)

@@ -8,7 +8,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <vector>
+#include <array>
 
 namespace vcl {
 
@@ -17,13 +17,9 @@ namespace {
 // An application-wide filter, owned by the window: it goes when the window goes.
 class EditShortcutRouter : public QObject {
 public:
-    struct Route {
-        Qt::Key key; // with Ctrl alone
-        QPointer<QAction> action;
-    };
-
-    EditShortcutRouter(QWidget* window, std::vector<Route> routes)
-        : QObject(window), window_(window), routes_(std::move(routes))
+    EditShortcutRouter(QWidget* window, QAction* undo, QAction* cut, QAction* copy, QAction* paste)
+        : QObject(window), window_(window),
+          routes_{{{Qt::Key_Z, undo}, {Qt::Key_X, cut}, {Qt::Key_C, copy}, {Qt::Key_V, paste}}}
     {
         qApp->installEventFilter(this);
     }
@@ -52,6 +48,11 @@ public:
     }
 
 private:
+    struct Route {
+        Qt::Key key;
+        QPointer<QAction> action;
+    };
+
     QAction* actionFor(const QKeyEvent& key) const
     {
         if ((key.modifiers() & ~Qt::KeypadModifier) != Qt::ControlModifier)
@@ -59,30 +60,35 @@ private:
         for (const Route& r : routes_)
             if (key.key() == r.key)
                 return r.action.data();
+        return windowCommandFor(key);
+    }
+
+    // Any other Ctrl key that a command of the window carries (a menu's Ctrl+E, Ctrl+U) is the
+    // command's too: the desktop may bind such keys in line edits (end of line, delete to the
+    // start), which would swallow the command or even erase the box's text.
+    QAction* windowCommandFor(const QKeyEvent& key) const
+    {
+        const QKeySequence pressed(QKeyCombination(Qt::ControlModifier, Qt::Key(key.key())));
+        for (QAction* action : window_->findChildren<QAction*>()) {
+            // As for the shortcut map: only a command that is shown somewhere in the window.
+            if (!action->isVisible() || action->associatedObjects().isEmpty())
+                continue;
+            for (const QKeySequence& shortcut : action->shortcuts())
+                if (shortcut == pressed)
+                    return action;
+        }
         return nullptr;
     }
 
     QWidget* window_;
-    std::vector<Route> routes_;
+    std::array<Route, 4> routes_;
 };
 
 } // namespace
 
 void RouteEditShortcuts(QWidget* window, QAction* undo, QAction* cut, QAction* copy, QAction* paste)
 {
-    new EditShortcutRouter(window, {{Qt::Key_Z, undo}, {Qt::Key_X, cut}, {Qt::Key_C, copy}, {Qt::Key_V, paste}});
-}
-
-void RouteMenuShortcuts(QWidget* window, std::initializer_list<QAction*> actions)
-{
-    std::vector<EditShortcutRouter::Route> routes;
-    for (QAction* action : actions) {
-        const QKeySequence keys = action->shortcut();
-        if (keys.isEmpty() || keys[0].keyboardModifiers() != Qt::ControlModifier)
-            continue;
-        routes.push_back({keys[0].key(), action});
-    }
-    new EditShortcutRouter(window, std::move(routes));
+    new EditShortcutRouter(window, undo, cut, copy, paste);
 }
 
 } // namespace vcl

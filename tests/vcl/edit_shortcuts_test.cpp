@@ -31,17 +31,20 @@ protected:
         grid->setItem(0, 0, new QTableWidgetItem(QStringLiteral("cell")));
         for (QWidget* w : {static_cast<QWidget*>(line), static_cast<QWidget*>(text), static_cast<QWidget*>(grid)})
             layout->addWidget(w);
-        for (auto [name, keys] : {std::pair{"undo", "Ctrl+Z"}, {"cut", "Ctrl+X"}, {"copy", "Ctrl+C"}, {"paste", "Ctrl+V"},
-                                  {"url", "Ctrl+U"}, {"end", "Ctrl+E"}, {"plain", "F5"}}) {
-            auto* action = new QAction(QLatin1String(name), window.get());
-            action->setShortcut(QKeySequence(QLatin1String(keys)));
-            window->addAction(action);
-            QObject::connect(action, &QAction::triggered, [this, name = std::string(name)] { ++runs[name]; });
-            actions[name] = action;
-        }
+        for (auto [name, keys] : {std::pair{"undo", "Ctrl+Z"}, {"cut", "Ctrl+X"}, {"copy", "Ctrl+C"}, {"paste", "Ctrl+V"}})
+            addCommand(name, keys);
         window->show();
         QApplication::setActiveWindow(window.get());
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
+
+    void addCommand(const char* name, const char* keys)
+    {
+        auto* action = new QAction(QLatin1String(name), window.get());
+        action->setShortcut(QKeySequence(QLatin1String(keys)));
+        window->addAction(action);
+        QObject::connect(action, &QAction::triggered, [this, name = std::string(name)] { ++runs[name]; });
+        actions[name] = action;
     }
 
     void route(bool withPaste = true)
@@ -111,65 +114,6 @@ TEST_F(EditShortcutsTest, ACommandThatIsOffRunsNotAndTheBoxKeepsItsText)
     EXPECT_EQ(runs["undo"], 0);
 }
 
-// A line edit as the X11 key scheme makes it: it takes Ctrl+U (clear the line) and Ctrl+E (go
-// to its end) for itself, ahead of the window's shortcuts.
-class X11LineEdit : public QLineEdit {
-public:
-    using QLineEdit::QLineEdit;
-
-protected:
-    bool event(QEvent* e) override
-    {
-        if (e->type() == QEvent::ShortcutOverride && own(*static_cast<QKeyEvent*>(e))) {
-            e->accept();
-            return true;
-        }
-        return QLineEdit::event(e);
-    }
-    void keyPressEvent(QKeyEvent* e) override
-    {
-        if (own(*e) && e->key() == Qt::Key_U)
-            clear();
-        else if (own(*e))
-            end(false);
-        else
-            QLineEdit::keyPressEvent(e);
-    }
-
-private:
-    static bool own(const QKeyEvent& e)
-    {
-        return e.modifiers() == Qt::ControlModifier && (e.key() == Qt::Key_U || e.key() == Qt::Key_E);
-    }
-};
-
-TEST_F(EditShortcutsTest, MenuKeysThatABoxAlsoBindsRunTheirCommands)
-{
-    auto* x11 = new X11LineEdit(window.get());
-    window->layout()->addWidget(x11);
-    x11->show();
-    vcl::RouteMenuShortcuts(window.get(), {actions["url"], actions["end"], actions["plain"]});
-    const std::pair<const char*, QWidget*> targets[] = {{"line edit", x11}, {"text edit", text}};
-    for (auto [what, target] : targets) {
-        SCOPED_TRACE(what);
-        target->setFocus();
-        QTest::keyClicks(target, QStringLiteral("typed"));
-        QTest::keyClick(target, Qt::Key_Home);
-        runs.clear();
-        QTest::keyClick(target, Qt::Key_U, Qt::ControlModifier);
-        QTest::keyClick(target, Qt::Key_E, Qt::ControlModifier);
-        EXPECT_EQ(runs, (std::map<std::string, int>{{"end", 1}, {"url", 1}}));
-        // Typing goes on where the cursor stood: neither key reached the box.
-        QTest::keyClicks(target, QStringLiteral("x"));
-    }
-    EXPECT_EQ(x11->text(), QStringLiteral("xtyped"));
-    EXPECT_EQ(text->toPlainText(), QStringLiteral("xtyped"));
-    // A shortcut without Ctrl is left to the window's own shortcut map.
-    runs.clear();
-    QTest::keyClick(x11, Qt::Key_F5);
-    EXPECT_EQ(runs["plain"], 1);
-}
-
 TEST_F(EditShortcutsTest, AnotherWindowKeepsItsOwnKeys)
 {
     route();
@@ -189,6 +133,81 @@ TEST_F(EditShortcutsTest, AnotherWindowKeepsItsOwnKeys)
     QTest::keyClicks(otherLine, QStringLiteral("def"));
     QTest::keyClick(otherLine, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(otherLine->text(), QString());
+}
+
+} // namespace
+
+namespace {
+
+// A line edit with key bindings of its own, as the desktop gives line edits on X11: it claims
+// Ctrl+E (end of line) and Ctrl+U (delete to the start of the line) before any shortcut.
+class BoundLineEdit : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    bool event(QEvent* e) override
+    {
+        if (e->type() == QEvent::ShortcutOverride && claims(*static_cast<QKeyEvent*>(e))) {
+            e->accept();
+            return true;
+        }
+        return QLineEdit::event(e);
+    }
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        if (claims(*e) && e->key() == Qt::Key_U)
+            setText(text().mid(cursorPosition()));
+        else if (claims(*e))
+            end(false);
+        else
+            QLineEdit::keyPressEvent(e);
+    }
+
+private:
+    static bool claims(const QKeyEvent& e)
+    {
+        return e.modifiers() == Qt::ControlModifier && (e.key() == Qt::Key_E || e.key() == Qt::Key_U);
+    }
+};
+
+// The window's other Ctrl shortcuts (a menu's Ctrl+E, Ctrl+U) win over the box's own bindings,
+// and a key whose command is off changes nothing in the box either.
+TEST_F(EditShortcutsTest, TheWindowsOtherShortcutsWinOverTheBoxsOwnKeys)
+{
+    route();
+    auto* bound = new BoundLineEdit(window.get());
+    window->layout()->addWidget(bound);
+    bound->show();
+    addCommand("open", "Ctrl+E");
+    addCommand("manager", "Ctrl+U");
+    bound->setFocus();
+    bound->setText(QStringLiteral("Page title"));
+    bound->setCursorPosition(4);
+    runs.clear();
+    QTest::keyClick(bound, Qt::Key_E, Qt::ControlModifier);
+    QTest::keyClick(bound, Qt::Key_U, Qt::ControlModifier);
+    EXPECT_EQ(runs, (std::map<std::string, int>{{"manager", 1}, {"open", 1}}));
+    EXPECT_EQ(bound->text(), QStringLiteral("Page title"));
+    EXPECT_EQ(bound->cursorPosition(), 4);
+
+    actions["manager"]->setEnabled(false);
+    QTest::keyClick(bound, Qt::Key_U, Qt::ControlModifier);
+    EXPECT_EQ(runs["manager"], 1);
+    EXPECT_EQ(bound->text(), QStringLiteral("Page title"));
+
+    // A Ctrl key that no command of the window shows stays the box's own: the command hidden,
+    // or taken off the window.
+    for (bool removed : {false, true}) {
+        SCOPED_TRACE(removed ? "removed" : "hidden");
+        actions["open"]->setVisible(removed);
+        if (removed)
+            window->removeAction(actions["open"]);
+        bound->setCursorPosition(4);
+        QTest::keyClick(bound, Qt::Key_E, Qt::ControlModifier);
+        EXPECT_EQ(bound->cursorPosition(), 10);
+        EXPECT_EQ(runs["open"], 1);
+    }
 }
 
 } // namespace
