@@ -185,8 +185,10 @@ void TfrmMain::sbPreviewClick(QObject* Sender)
         start += QStringLiteral(" -nosplash");
     if (tag > 0) {
         TDdeControl control(this);
+        // Sent whole: a request cut at 255 characters would lose its closing quote and name
+        // another file.
         control.DdeRequest(start, BrowserService(kind), QStringLiteral("WWW_OpenURL"),
-                           vcl::cut(url + QStringLiteral("\",,-1,1,,,"), 255), true);
+                           url + QStringLiteral("\",,-1,1,,,"), true);
     }
 }
 

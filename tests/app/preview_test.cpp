@@ -256,6 +256,19 @@ TEST_F(PreviewTest, RunningDdeBrowsersAreActivatedThenGivenTheUrl)
     }
 }
 
+TEST_F(PreviewTest, ADdeBrowserGetsALongPageFileWhole)
+{
+    setUp(QString(), false, folder.File(QStringLiteral("web/") + QString(250, u'p') + QStringLiteral(".htm")));
+    support::FakeDdeService browser(QStringLiteral("Netscape"), {QStringLiteral("WWW_Activate"), QStringLiteral("WWW_OpenURL")});
+    ASSERT_TRUE(browser.Server.Start());
+    window->Config.Browser = makeFile(folder.File(QStringLiteral("b/NETSCAPE.EXE")), "");
+    window->initPreviewBtn(window);
+    visible()->click();
+    ASSERT_GT(page.size(), 255);
+    EXPECT_EQ(browser.Log, (QStringList{QStringLiteral("request WWW_Activate 0xFFFFFFFF"),
+                                        QStringLiteral("request WWW_OpenURL \"file://%1\",,-1,1,,,").arg(page)}));
+}
+
 TEST_F(PreviewTest, MosaicThatIsNotRunningIsStartedWithNoSplash)
 {
     const QString log = folder.File(QStringLiteral("mosaic.log"));
