@@ -73,6 +73,8 @@ protected:
             for (int i = 0; i < d->cbFtpLoc->count(); ++i)
                 seen.list << d->cbFtpLoc->itemText(i);
             seen.tag = d->cbFtpLoc->property("Tag").toInt();
+            // The focus is the window's own only once the window is active, a moment after it shows.
+            EXPECT_TRUE(support::WaitFor([&] { return d->isActiveWindow(); }));
             seen.okFocused = d->OKBtn->hasFocus();
             seen.flags = d->windowFlags();
             if (act)
