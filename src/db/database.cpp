@@ -1,3 +1,4 @@
+#include <cctype>
 #include "database.h"
 #include "like.h"
 #include "file_schema.h"
@@ -294,9 +295,16 @@ void TDatabase::Execute(const QString& sql, const QString& table)
         throw vcl::EDatabaseError(QStringLiteral("Database %1 is not open").arg(DatabaseName));
     sqlite3_stmt* stmt = nullptr;
     const QByteArray text = sql.toUtf8();
-    const int rc = sqlite3_prepare_v2(m_handle, text.constData(), int(text.size()), &stmt, nullptr);
+    const char* tail = nullptr;
+    const int rc = sqlite3_prepare_v2(m_handle, text.constData(), int(text.size()), &stmt, &tail);
     if (rc != SQLITE_OK)
         engine::RaisePrepare(m_handle, rc, table);
+    // A second statement would be left unrun without a word: refuse the text instead.
+    for (const char* p = tail; p && p < text.constData() + text.size(); ++p)
+        if (*p != ';' && !std::isspace(static_cast<unsigned char>(*p))) {
+            sqlite3_finalize(stmt);
+            throw vcl::EDatabaseError(QStringLiteral("Only one SQL statement can be run at a time"));
+        }
     int step;
     while ((step = sqlite3_step(stmt)) == SQLITE_ROW) {
     }

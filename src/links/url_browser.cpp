@@ -102,11 +102,12 @@ void TfrmUrl::sbPreviewClick(QObject* Sender)
     const QString browser = BrowserPath();
     if (kind == 0) {
         // The address goes to the browser as one word: blanks in it cannot add arguments, and a
-        // double quote in it is written as a URL writes one. The program is one word too, as
-        // the main window starts it.
+        // double quote in it is written as a URL writes one. The program is one word too, and
+        // the line is started whole, as the main window starts it: a cut line would open
+        // another address.
         QString address = url;
         address.replace(u'"', QStringLiteral("%22"));
-        win::WinExec(vcl::cut(app::CommandWord(browser) + u' ' + app::CommandWord(address), 255), win::SW_SHOWNORMAL);
+        win::WinExec(app::CommandWord(browser) + u' ' + app::CommandWord(address), win::SW_SHOWNORMAL);
         return;
     }
     const QString service = serviceOf(kind);

@@ -245,3 +245,16 @@ TEST(Database, ATableOrderedByTheLeadingFieldOfAnIndexFollowsThatIndex)
     EXPECT_EQ(t.FieldByName(QStringLiteral("ID"))->AsInteger(), 1);
     EXPECT_FALSE(t.FindKey({3}));
 }
+
+// Only the first statement of a text would run; the rest is refused before anything runs.
+TEST_F(Transactions, ExecuteRunsOneStatementAndRefusesASecond)
+{
+    database->Execute(QStringLiteral("INSERT INTO KATEGORI (KatID, Kategori) VALUES (90, 'One');  ;\n"));
+    EXPECT_EQ(count(QStringLiteral("KATEGORI")), 5);
+    EXPECT_EQ(ErrorOf([&] {
+                  database->Execute(QStringLiteral("INSERT INTO KATEGORI (KatID, Kategori) VALUES (91, 'Two'); "
+                                                   "DELETE FROM KATEGORI"));
+              }),
+              QStringLiteral("Only one SQL statement can be run at a time"));
+    EXPECT_EQ(count(QStringLiteral("KATEGORI")), 5);
+}

@@ -135,6 +135,19 @@ TEST_F(UrlBrowserTest, ACommandLineBrowserGetsTheAddressAsOneWord)
     EXPECT_EQ(recordedArgs(), QStringList{QStringLiteral("http://a/%22 --flag")});
 }
 
+TEST_F(UrlBrowserTest, ALongAddressReachesACommandLineBrowserWhole)
+{
+    showKind(0);
+    // The longest address a URL holds, behind a browser path: the line is past 255 characters.
+    const QString address = QStringLiteral("http://a/") + QString(246, u'x');
+    ASSERT_EQ(address.size(), 255);
+    sql(QStringLiteral("UPDATE URL SET Url = '%1' WHERE ID = 1").arg(address));
+    open();
+    ASSERT_EQ(w->dbEUrl->text(), address);
+    w->sbPreview->click();
+    EXPECT_EQ(recordedArgs(), QStringList{address});
+}
+
 TEST_F(UrlBrowserTest, APendingNewUrlIsStoredBeforeItIsOpened)
 {
     showKind(1);
