@@ -73,7 +73,9 @@ protected:
             for (int i = 0; i < d->cbFtpLoc->count(); ++i)
                 seen.list << d->cbFtpLoc->itemText(i);
             seen.tag = d->cbFtpLoc->property("Tag").toInt();
-            seen.okFocused = d->OKBtn->hasFocus();
+            // The focus reaches the window only once it is active, which comes a moment after it
+            // shows (later on a loaded machine).
+            seen.okFocused = support::WaitFor([&] { return d->isActiveWindow() && d->OKBtn->hasFocus(); });
             seen.flags = d->windowFlags();
             if (act)
                 act(d);

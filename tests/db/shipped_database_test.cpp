@@ -13,6 +13,8 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(sqlite3_open_v2(VORNALIS_SHIPPED_DB, &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        // Tests running side by side open this same file; one closing it holds a lock a moment.
+        sqlite3_busy_timeout(db, 5000);
     }
     void TearDown() override { sqlite3_close(db); }
 

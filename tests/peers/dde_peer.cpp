@@ -1,7 +1,8 @@
 // A second process for the DDE tests.
 //   dde_peer serve <service> <log> [words...]   serves every topic, logs what it is asked, and
 //                                                ends a second after its last conversation
-//                                                closed, unless a new one opened meanwhile
+//                                                closed, unless a new one opened meanwhile;
+//                                                prints "listening" once it takes connections
 //   dde_peer request <service> <topic> <item>    prints the reply; exit 1 when none came
 //   dde_peer execute <service> <topic> <command> exit 1 when the command was not handed over
 #include "vcl/dde.h"
@@ -58,6 +59,9 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "%s\n", qPrintable(server.ErrorString()));
             return 1;
         }
+        // The socket file appears before the server listens on it: a test waits for this line.
+        std::printf("listening\n");
+        std::fflush(stdout);
         QTimer::singleShot(30000, &app, &QCoreApplication::quit); // never outlives a test
         return app.exec();
     }

@@ -272,8 +272,11 @@ TEST_F(DdeTest, ClientInThisProcessTalksToServerInAnother)
     QProcess server;
     server.start(peer(), {QStringLiteral("serve"), QStringLiteral("Mosaic"), log});
     ASSERT_TRUE(server.waitForStarted());
+    // Ready only once it listens: its socket file comes a moment earlier.
+    ASSERT_TRUE(support::WaitFor([&] { return server.canReadLine(); }));
+    EXPECT_EQ(server.readLine().trimmed(), QByteArray("listening"));
     const QString path = vcl::DdeSocketPath(QStringLiteral("Mosaic"));
-    ASSERT_TRUE(support::WaitFor([&] { return QFileInfo::exists(path); }));
+    ASSERT_TRUE(QFileInfo::exists(path));
 
     auto conv = manualClient(QStringLiteral("Mosaic"), QStringLiteral("WWW_OpenURL"));
     ASSERT_TRUE(conv->OpenLink());
