@@ -5,6 +5,7 @@
 #include "win/winexec.h"
 
 #include <QDir>
+#include <QFile>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QLocalServer>
@@ -14,6 +15,8 @@
 #include <QtEndian>
 
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -291,6 +294,34 @@ bool DdeServer::offers(const QString& topic) const
     return Topics.contains(topic, Qt::CaseInsensitive);
 }
 
+namespace {
+
+// The lock beside a service's socket. A live server holds it for as long as it serves and the
+// kernel drops it when the process ends in any way, so holding it proves that a socket already
+// there was left by a server that is gone, even while another server is between making its
+// socket and listening on it. -1: another server holds it; -2: it cannot be made.
+int takeServiceLock(const QByteArray& lockPath)
+{
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        const int fd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return -2;
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd);
+            return -1;
+        }
+        // A server that stopped meanwhile removed the file it had locked: take the one named now.
+        struct stat held {}, named {};
+        if (::fstat(fd, &held) == 0 && ::stat(lockPath.constData(), &named) == 0 && held.st_dev == named.st_dev
+            && held.st_ino == named.st_ino)
+            return fd;
+        ::close(fd);
+    }
+    return -1;
+}
+
+} // namespace
+
 bool DdeServer::Start()
 {
     if (Listening())
@@ -305,23 +336,33 @@ bool DdeServer::Start()
         m_server = new QLocalServer(this);
         connect(m_server, &QLocalServer::newConnection, this, [this] { Guard([this] { accept(); }); });
     }
-    if (m_server->listen(m_path))
-        return true;
-    if (QFileInfo::exists(m_path)) {
-        QLocalSocket probe;
-        probe.connectToServer(m_path);
-        if (probe.waitForConnected(500)) {
-            probe.abort();
-            m_error = QStringLiteral("The service \"%1\" is already served").arg(m_service);
+    const QByteArray lockPath = QFile::encodeName(m_path + QStringLiteral(".lock"));
+    if (m_lockFd < 0) {
+        m_lockFd = takeServiceLock(lockPath);
+        if (m_lockFd < 0) {
+            m_error = m_lockFd == -1 ? QStringLiteral("The service \"%1\" is already served").arg(m_service)
+                                     : QStringLiteral("No lock for the service \"%1\": %2").arg(m_service, qt_error_string(errno));
+            m_lockFd = -1;
             return false;
         }
-        // Left by a server that is gone.
-        QLocalServer::removeServer(m_path);
-        if (m_server->listen(m_path))
-            return true;
     }
+    // Holding the lock, a socket already there was left by a server that is gone.
+    QLocalServer::removeServer(m_path);
+    if (m_server->listen(m_path))
+        return true;
     m_error = m_server->errorString();
+    releaseLock();
     return false;
+}
+
+void DdeServer::releaseLock()
+{
+    if (m_lockFd < 0)
+        return;
+    // Removed while still held, so that a server opening the old file meanwhile sees it is gone.
+    ::unlink(QFile::encodeName(m_path + QStringLiteral(".lock")).constData());
+    ::close(m_lockFd);
+    m_lockFd = -1;
 }
 
 void DdeServer::Stop()
@@ -337,6 +378,7 @@ void DdeServer::Stop()
     }
     if (m_server && m_server->isListening())
         m_server->close();
+    releaseLock();
 }
 
 DdeServer::Conversation* DdeServer::find(QLocalSocket* socket)

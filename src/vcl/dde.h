@@ -140,11 +140,13 @@ private:
     void dropped(QLocalSocket* socket);
     Conversation* find(QLocalSocket* socket);
     bool offers(const QString& topic) const;
+    void releaseLock();
 
     QString m_service;
     QString m_path;
     QString m_error;
     QLocalServer* m_server = nullptr;
+    int m_lockFd = -1; // the service's lock while this server serves
     QList<Conversation> m_conversations;
 };
 

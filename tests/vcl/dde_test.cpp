@@ -16,6 +16,8 @@
 #include <QTimer>
 #include <QtEndian>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -196,6 +198,39 @@ TEST_F(DdeTest, StaleSocketIsReplacedLiveServerIsNotAndNothingIsLeftBehind)
         EXPECT_EQ(conv->RequestData(QStringLiteral("i")), QStringLiteral("data of i"));
     }
     EXPECT_FALSE(QFileInfo::exists(path));
+}
+
+// A server of another process that has made its socket but does not listen yet holds the
+// service's lock: its socket is not taken for a stale one.
+TEST_F(DdeTest, ServerThatIsStillStartingKeepsItsService)
+{
+    const QString path = vcl::DdeSocketPath(QStringLiteral("svc"));
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(sock, 0);
+    sockaddr_un addr {};
+    addr.sun_family = AF_UNIX;
+    const QByteArray native = QFile::encodeName(path);
+    std::memcpy(addr.sun_path, native.constData(), size_t(native.size()));
+    ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    const int lock = ::open(QFile::encodeName(path + QStringLiteral(".lock")).constData(), O_RDWR | O_CREAT, 0600);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
+    {
+        DdeServer second(QStringLiteral("svc"));
+        EXPECT_FALSE(second.Start());
+        EXPECT_TRUE(second.ErrorString().contains(QStringLiteral("already served")));
+    }
+    struct stat st {};
+    EXPECT_EQ(::stat(native.constData(), &st), 0);
+    EXPECT_TRUE(S_ISSOCK(st.st_mode));
+    // Once that server is gone, its socket and lock are taken over, and removed at the end.
+    ::close(lock);
+    ::close(sock);
+    {
+        Recorder fake(QStringLiteral("svc"));
+        ASSERT_TRUE(fake.Server.Start()) << fake.Server.ErrorString().toStdString();
+    }
+    EXPECT_EQ(QDir(QFileInfo(path).path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System), QStringList{});
 }
 
 TEST_F(DdeTest, SilentServerTimesOutAndLateAnswersAreDropped)
