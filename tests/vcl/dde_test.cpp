@@ -64,6 +64,24 @@ QStringList readLog(const QString& file)
     return QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
 }
 
+// A socket made at the path and not listening, as a server leaves it between the two steps or
+// when it dies; -1 when it cannot be made.
+int boundSocket(const QString& path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    if (fd < 0)
+        return -1;
+    sockaddr_un addr {};
+    addr.sun_family = AF_UNIX;
+    const QByteArray native = QFile::encodeName(path);
+    std::memcpy(addr.sun_path, native.constData(), size_t(native.size()));
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 class DdeTest : public ::testing::Test {
 protected:
     support::DdeFolder folder;
@@ -175,17 +193,10 @@ TEST_F(DdeTest, ServerKnowsWhenItsLastConversationCloses)
 TEST_F(DdeTest, StaleSocketIsReplacedLiveServerIsNotAndNothingIsLeftBehind)
 {
     const QString path = vcl::DdeSocketPath(QStringLiteral("svc"));
-    {
-        // A socket file whose server is gone.
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        ASSERT_GE(fd, 0);
-        sockaddr_un addr {};
-        addr.sun_family = AF_UNIX;
-        const QByteArray native = QFile::encodeName(path);
-        std::memcpy(addr.sun_path, native.constData(), size_t(native.size()));
-        ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-        ::close(fd);
-    }
+    // A socket file whose server is gone.
+    const int gone = boundSocket(path);
+    ASSERT_GE(gone, 0);
+    ::close(gone);
     ASSERT_TRUE(QFileInfo::exists(path));
     {
         Recorder fake(QStringLiteral("svc"));
@@ -205,13 +216,9 @@ TEST_F(DdeTest, StaleSocketIsReplacedLiveServerIsNotAndNothingIsLeftBehind)
 TEST_F(DdeTest, ServerThatIsStillStartingKeepsItsService)
 {
     const QString path = vcl::DdeSocketPath(QStringLiteral("svc"));
-    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    const int sock = boundSocket(path);
     ASSERT_GE(sock, 0);
-    sockaddr_un addr {};
-    addr.sun_family = AF_UNIX;
     const QByteArray native = QFile::encodeName(path);
-    std::memcpy(addr.sun_path, native.constData(), size_t(native.size()));
-    ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
     const int lock = ::open(QFile::encodeName(path + QStringLiteral(".lock")).constData(), O_RDWR | O_CREAT, 0600);
     ASSERT_GE(lock, 0);
     ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
