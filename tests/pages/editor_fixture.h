@@ -1,6 +1,8 @@
 #pragma once
 // The real main window on a fresh program folder with the page tools registered, rows put
 // straight into its database, and what the program stored read back beside it.
+#include "pages_fixture.h"
+
 #include "app/main_window.h"
 #include "app/tool_windows.h"
 #include "db/field.h"
@@ -57,18 +59,8 @@ protected:
                 .arg(kind));
     }
     QString pageFile(const QString& title) const { return folder.File(title + QStringLiteral(".htm")); }
-    QByteArray bytes(const QString& file) const
-    {
-        QFile f(file);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("missing");
-    }
-    static QByteArray page(const QStringList& lines)
-    {
-        QByteArray out("\xEF\xBB\xBF");
-        for (const QString& l : lines)
-            out += l.toUtf8() + "\r\n";
-        return out;
-    }
+    QByteArray bytes(const QString& file) const { return pagestest::FileBytes(file); }
+    static QByteArray page(const QStringList& lines) { return pagestest::PageBytes(lines); }
 
     app::TfrmMain* open()
     {

@@ -1,5 +1,7 @@
 // The generator dialog through the main window: the current page, all pages of the list, files
 // that cannot be created, and Change type with the real conversion.
+#include "pages_fixture.h"
+
 #include "app/main_window.h"
 #include "app/tool_windows.h"
 #include "db/datasource.h"
@@ -85,18 +87,8 @@ protected:
     {
         return QDir(folder.Dir()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     }
-    QByteArray bytes(const QString& file) const
-    {
-        QFile f(file);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("missing");
-    }
-    static QByteArray page(const QStringList& lines)
-    {
-        QByteArray out("\xEF\xBB\xBF");
-        for (const QString& l : lines)
-            out += l.toUtf8() + "\r\n";
-        return out;
-    }
+    QByteArray bytes(const QString& file) const { return pagestest::FileBytes(file); }
+    static QByteArray page(const QStringList& lines) { return pagestest::PageBytes(lines); }
 
     void open()
     {

@@ -123,12 +123,23 @@ QByteArray PagesTest::generateFree(int pageId)
     return file.readAll();
 }
 
-QByteArray PagesTest::PageOf(const QStringList& lines)
+QByteArray PageBytes(const QStringList& lines)
 {
     QByteArray out("\xEF\xBB\xBF");
     for (const QString& l : lines)
         out += l.toUtf8() + "\r\n";
     return out;
+}
+
+QByteArray FileBytes(const QString& file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("missing");
+}
+
+QByteArray PagesTest::PageOf(const QStringList& lines)
+{
+    return PageBytes(lines);
 }
 
 QStringList PagesTest::LinesOf(const QByteArray& page)

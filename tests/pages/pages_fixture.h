@@ -26,6 +26,11 @@ QT_END_NAMESPACE
 
 namespace pagestest {
 
+// A generated page as its bytes: the byte-order mark, then each line with CR LF.
+QByteArray PageBytes(const QStringList& lines);
+// A file's bytes, or "missing" when it cannot be read.
+QByteArray FileBytes(const QString& file);
+
 struct Template {
     int Index = 2;
     int ListeType = 2;
