@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds Vornalis and starts it from the ready program folder build/run/.
+# Builds the program (not the tests) and starts it from the ready program folder build/run/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/build.sh
+bash scripts/build.sh --target program
 exec build/run/VORNALIS "$@"
