@@ -116,10 +116,11 @@ Target ResolveTarget(const std::string& remote, const std::string& localFile)
     const auto slash = remote.find('/');
     if (colon == std::string::npos || colon == 0 || (slash != std::string::npos && slash < colon))
         return fail("no host in remote target \"" + remote + "\"");
+    // "user@host:/dir", also with a password: an "@" before the path.
+    if (remote.substr(0, slash).find('@') != std::string::npos)
+        return fail(std::string("a login in the remote target is not accepted: ") + netrcHint);
     Target t;
     t.host = remote.substr(0, colon);
-    if (t.host.find('@') != std::string::npos)
-        return fail(std::string("a login in the remote target is not accepted: ") + netrcHint);
     std::string path = remote.substr(colon + 1);
     if (path.empty() || path.back() == '/')
         path += name;

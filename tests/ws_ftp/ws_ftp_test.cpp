@@ -31,6 +31,7 @@ TEST(ResolveTarget, UrlsAndHostPathForms)
         {"ftp:///www/x", "", "no host"},
         {"ftp://me:secret@host/x", "", "login in the remote target"},
         {"me@host:/x", "", "login in the remote target"},
+        {"me:secret@host:/x", "", "login in the remote target"},
         {"http://host/x", "", "unsupported"},
         {"file:///etc/passwd", "", "unsupported"},
     };
