@@ -1,9 +1,12 @@
 #include "ws_ftp/upload.h"
 
+#include "app/ftpdlg.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -25,6 +28,13 @@ TEST(ResolveTarget, UrlsAndHostPathForms)
         {"host:/www/pages/x.html", "ftp://host/%2Fwww/pages/x.html", ""},
         {"host:www/", "ftp://host/www/a%20b.htm", ""},
         {"host:", "ftp://host/a%20b.htm", ""},
+        // A typed URL keeps its escapes; what would end or change the name is escaped.
+        {"ftp://host/www/news#1.html", "ftp://host/www/news%231.html", ""},
+        {"sftp://host/what?.html", "sftp://host/what%3F.html", ""},
+        {"ftps://host/my page%20two.html", "ftps://host/my%20page%20two.html", ""},
+        {"ftp://host/100%.html", "ftp://host/100%25.html", ""},
+        {"ftp://host/d/;type=i", "ftp://host/d/;type=i", ""},
+        {"host:/www/news#1 a%20b?.html", "ftp://host/%2Fwww/news%231%20a%2520b%3F.html", ""},
         {"", "", "no remote target"},
         {"/www/pages/PAGE.HTMl", "", "no host"},
         {":/www/x", "", "no host"},
@@ -147,6 +157,68 @@ TEST_F(FtpServerTest, UploadsThePageByteForByte)
     EXPECT_EQ(read(root.filePath(QStringLiteral("site/PAGE.HTM"))), bytes);
 }
 
+TEST_F(FtpServerTest, ThePageKeepsItsNameInEveryTarget)
+{
+    const QStringList names = {QStringLiteral("news#1.htm"), QStringLiteral("what?.htm"), QStringLiteral("a%20b.htm"),
+                               QStringLiteral("my page.htm")};
+    for (const QString& sub : {QStringLiteral("typed"), QStringLiteral("folder")})
+        ASSERT_TRUE(QDir(root.path()).mkdir(sub));
+    for (const QString& name : names) {
+        const QString local = home.filePath(QStringLiteral("web/") + name);
+        QDir().mkpath(QFileInfo(local).absolutePath());
+        QFile f(local);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(name.toUtf8());
+        f.close();
+        const QString targets[] = {
+            // The transfer dialog's default under a URL folder, with the trailing "l".
+            app::DefaultRemoteTarget(url(QString()), local, true),
+            // Typed with the page's name as it is, but for its "%", which a URL writes "%25".
+            url(QStringLiteral("typed/")) + QString(name).replace(u'%', QStringLiteral("%25")),
+            // A folder: the program appends the name.
+            url(QStringLiteral("folder/")),
+        };
+        for (const QString& target : targets) {
+            const Run run = ftp({QStringLiteral("local:") + local, target});
+            EXPECT_EQ(run.exitCode, 0) << target.toStdString() << ": " << run.err.toStdString();
+        }
+    }
+    QStringList withL;
+    for (const QString& name : names)
+        withL << name + u'l';
+    auto listing = [&](const QString& dir) {
+        QStringList files = QDir(dir).entryList(QDir::Files, QDir::Name);
+        files.sort();
+        return files;
+    };
+    withL.sort();
+    QStringList sorted = names;
+    sorted.sort();
+    EXPECT_EQ(listing(root.path()), withL);
+    EXPECT_EQ(listing(root.filePath(QStringLiteral("typed"))), sorted);
+    EXPECT_EQ(listing(root.filePath(QStringLiteral("folder"))), sorted);
+    EXPECT_EQ(read(root.filePath(QStringLiteral("typed/news#1.htm"))), QByteArray("news#1.htm"));
+}
+
+TEST_F(FtpServerTest, ALoginFileThatOthersCanReadIsRefused)
+{
+    const QString local = page("x");
+    const QString netrcFile = home.filePath(QStringLiteral(".netrc"));
+    for (const auto mode : {QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther,
+                            QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup,
+                            QFile::ReadOwner | QFile::WriteOwner | QFile::WriteOther}) {
+        ASSERT_TRUE(QFile::setPermissions(netrcFile, mode));
+        const Run run = ftp({QStringLiteral("local:") + local, url(QStringLiteral("p.html"))});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err, QStringLiteral("ws_ftp.exe: %1 can be read or changed by others: make it private with chmod 600 %1\n")
+                               .arg(netrcFile));
+    }
+    EXPECT_FALSE(QFile::exists(root.filePath(QStringLiteral("p.html"))));
+    ASSERT_TRUE(QFile::setPermissions(netrcFile, QFile::ReadOwner | QFile::WriteOwner));
+    EXPECT_EQ(ftp({QStringLiteral("local:") + local, url(QStringLiteral("p.html"))}).exitCode, 0);
+    EXPECT_TRUE(QFile::exists(root.filePath(QStringLiteral("p.html"))));
+}
+
 TEST_F(FtpServerTest, WrongPasswordIsRefusedWithAClearMessage)
 {
     netrc(QStringLiteral("wrong"));
@@ -171,8 +243,8 @@ TEST_F(FtpServerTest, CommandLinesThatCannotUploadSayWhyOnOneLine)
          QStringLiteral("ws_ftp.exe: no host in remote target \"/www/p.html\"\n")},
         {{QStringLiteral("local:") + local, QStringLiteral("ftp://page:right-password@127.0.0.1:%1/p.html").arg(port)}, 1,
          QStringLiteral("ws_ftp.exe: a login in the remote target is not accepted: put the login in ~/.netrc\n")},
-        {{local, url(QStringLiteral("p.html"))}, 2, QStringLiteral("ws_ftp.exe: usage: ws_ftp.exe local:<file> <remote target>\n")},
-        {{}, 2, QStringLiteral("ws_ftp.exe: usage: ws_ftp.exe local:<file> <remote target>\n")},
+        {{local, url(QStringLiteral("p.html"))}, 2, QStringLiteral("ws_ftp.exe: usage: ws_ftp.exe [--quiet] local:<file> <remote target>\n")},
+        {{}, 2, QStringLiteral("ws_ftp.exe: usage: ws_ftp.exe [--quiet] local:<file> <remote target>\n")},
     };
     for (const auto& c : cases) {
         const Run run = ftp(c.args);
