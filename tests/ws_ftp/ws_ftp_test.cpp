@@ -150,9 +150,10 @@ TEST_F(FtpServerTest, UploadsThePageByteForByte)
     EXPECT_TRUE(run.err.isEmpty());
     EXPECT_EQ(read(root.filePath(QStringLiteral("PAGE.HTMl"))), bytes);
 
-    // A folder target takes the page's own name.
+    // A folder target takes the page's own name; "--quiet" changes nothing of what a script sees.
     QDir(root.path()).mkdir(QStringLiteral("site"));
-    const Run into = ftp({QStringLiteral("local:") + local, url(QStringLiteral("site/"))});
+    const Run into = ftp({QStringLiteral("--quiet"), QStringLiteral("local:") + local, url(QStringLiteral("site/"))});
+    EXPECT_TRUE(into.out.startsWith(QStringLiteral("ws_ftp.exe: sent "))) << into.out.toStdString();
     EXPECT_EQ(into.exitCode, 0) << into.err.toStdString();
     EXPECT_EQ(read(root.filePath(QStringLiteral("site/PAGE.HTM"))), bytes);
 }
