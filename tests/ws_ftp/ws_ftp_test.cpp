@@ -6,10 +6,16 @@
 
 #include <QDir>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QThread>
+
+#include <unistd.h>
 
 namespace {
 
@@ -53,6 +59,23 @@ TEST(ResolveTarget, UrlsAndHostPathForms)
         else
             EXPECT_EQ(t.error, "") << c.remote;
     }
+}
+
+struct Outcome {
+    int exitCode;
+    QString out, err;
+};
+
+// Runs the built program as the transfer starts it, with this HOME.
+Outcome RunFtp(const QString& home, const QStringList& args)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home);
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(VORNALIS_WS_FTP), args);
+    EXPECT_TRUE(p.waitForFinished(30000));
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
 }
 
 // A real FTP server on 127.0.0.1 (Debian's python3-pyftpdlib), with one user whose home is a
@@ -99,22 +122,7 @@ protected:
         f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     }
 
-    struct Run {
-        int exitCode;
-        QString out, err;
-    };
-
-    // Runs the built program as the transfer starts it.
-    Run ftp(const QStringList& args)
-    {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), home.path());
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral(VORNALIS_WS_FTP), args);
-        EXPECT_TRUE(p.waitForFinished(30000));
-        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
-    }
+    Outcome ftp(const QStringList& args) { return RunFtp(home.path(), args); }
 
     QString url(const QString& path) const { return QStringLiteral("ftp://127.0.0.1:%1/%2").arg(port).arg(path); }
 
@@ -145,14 +153,14 @@ TEST_F(FtpServerTest, UploadsThePageByteForByte)
     for (int i = 0; i < 2000; ++i)
         bytes += char(i % 256);
     const QString local = page(bytes);
-    const Run run = ftp({QStringLiteral("local:") + local, url(QStringLiteral("PAGE.HTMl"))});
+    const Outcome run = ftp({QStringLiteral("local:") + local, url(QStringLiteral("PAGE.HTMl"))});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_TRUE(run.err.isEmpty());
     EXPECT_EQ(read(root.filePath(QStringLiteral("PAGE.HTMl"))), bytes);
 
     // A folder target takes the page's own name; "--quiet" changes nothing of what a script sees.
     QDir(root.path()).mkdir(QStringLiteral("site"));
-    const Run into = ftp({QStringLiteral("--quiet"), QStringLiteral("local:") + local, url(QStringLiteral("site/"))});
+    const Outcome into = ftp({QStringLiteral("--quiet"), QStringLiteral("local:") + local, url(QStringLiteral("site/"))});
     EXPECT_TRUE(into.out.startsWith(QStringLiteral("ws_ftp.exe: sent "))) << into.out.toStdString();
     EXPECT_EQ(into.exitCode, 0) << into.err.toStdString();
     EXPECT_EQ(read(root.filePath(QStringLiteral("site/PAGE.HTM"))), bytes);
@@ -180,7 +188,7 @@ TEST_F(FtpServerTest, ThePageKeepsItsNameInEveryTarget)
             url(QStringLiteral("folder/")),
         };
         for (const QString& target : targets) {
-            const Run run = ftp({QStringLiteral("local:") + local, target});
+            const Outcome run = ftp({QStringLiteral("local:") + local, target});
             EXPECT_EQ(run.exitCode, 0) << target.toStdString() << ": " << run.err.toStdString();
         }
     }
@@ -209,7 +217,7 @@ TEST_F(FtpServerTest, ALoginFileThatOthersCanReadIsRefused)
                             QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup,
                             QFile::ReadOwner | QFile::WriteOwner | QFile::WriteOther}) {
         ASSERT_TRUE(QFile::setPermissions(netrcFile, mode));
-        const Run run = ftp({QStringLiteral("local:") + local, url(QStringLiteral("p.html"))});
+        const Outcome run = ftp({QStringLiteral("local:") + local, url(QStringLiteral("p.html"))});
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_EQ(run.err, QStringLiteral("ws_ftp.exe: %1 can be read or changed by others: make it private with chmod 600 %1\n")
                                .arg(netrcFile));
@@ -223,7 +231,7 @@ TEST_F(FtpServerTest, ALoginFileThatOthersCanReadIsRefused)
 TEST_F(FtpServerTest, WrongPasswordIsRefusedWithAClearMessage)
 {
     netrc(QStringLiteral("wrong"));
-    const Run run = ftp({QStringLiteral("local:") + page("x"), url(QStringLiteral("p.html"))});
+    const Outcome run = ftp({QStringLiteral("local:") + page("x"), url(QStringLiteral("p.html"))});
     EXPECT_NE(run.exitCode, 0);
     EXPECT_EQ(run.err, QStringLiteral("ws_ftp.exe: login refused by 127.0.0.1: check its entry in ~/.netrc\n"));
     EXPECT_FALSE(QFile::exists(root.filePath(QStringLiteral("p.html"))));
@@ -248,7 +256,7 @@ TEST_F(FtpServerTest, CommandLinesThatCannotUploadSayWhyOnOneLine)
         {{}, 2, QStringLiteral("ws_ftp.exe: usage: ws_ftp.exe [--quiet] local:<file> <remote target>\n")},
     };
     for (const auto& c : cases) {
-        const Run run = ftp(c.args);
+        const Outcome run = ftp(c.args);
         EXPECT_EQ(run.exitCode, c.exitCode) << c.args.join(u' ').toStdString();
         EXPECT_EQ(run.err, c.err);
     }
@@ -257,10 +265,115 @@ TEST_F(FtpServerTest, CommandLinesThatCannotUploadSayWhyOnOneLine)
     // Nothing listens: a connection failure, not a hang.
     server.kill();
     server.waitForFinished(5000);
-    const Run closed = ftp({QStringLiteral("local:") + local, url(QStringLiteral("p.html"))});
+    const Outcome closed = ftp({QStringLiteral("local:") + local, url(QStringLiteral("p.html"))});
     EXPECT_EQ(closed.exitCode, 1);
     EXPECT_TRUE(closed.err.startsWith(QStringLiteral("ws_ftp.exe: cannot connect to 127.0.0.1"))) << closed.err.toStdString();
     EXPECT_EQ(closed.err.count(u'\n'), 1);
+}
+
+// A real SSH server on 127.0.0.1 (Debian's openssh-server) with a host key of its own, for the
+// check of the host's key against ~/.ssh/known_hosts; a HOME with a ~/.netrc login for it.
+class SshServerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid() && home.isValid());
+        ASSERT_TRUE(QFile::exists(QStringLiteral("/usr/sbin/sshd"))) << "no sshd: install openssh-server (scripts/install-deps.sh)";
+        // The superuser's sshd wants its privilege separation folder, which a service start makes.
+        if (::geteuid() == 0)
+            QDir().mkpath(QStringLiteral("/run/sshd"));
+        for (const QString& key : {QStringLiteral("host_key"), QStringLiteral("other_key")})
+            ASSERT_EQ(QProcess::execute(QStringLiteral("ssh-keygen"), {QStringLiteral("-q"), QStringLiteral("-t"), QStringLiteral("ed25519"),
+                                                                         QStringLiteral("-N"), QString(), QStringLiteral("-f"), dir.filePath(key)}),
+                      0);
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+        port = probe.serverPort();
+        probe.close();
+        write(dir.filePath(QStringLiteral("sshd_config")),
+              QStringLiteral("Port %1\nListenAddress 127.0.0.1\nHostKey %2\nPidFile none\nUsePAM no\nStrictModes no\n"
+                             "PasswordAuthentication no\nKbdInteractiveAuthentication no\nAuthorizedKeysFile none\n"
+                             "Subsystem sftp internal-sftp\nLogLevel QUIET\n")
+                  .arg(port)
+                  .arg(dir.filePath(QStringLiteral("host_key")))
+                  .toUtf8());
+        server.start(QStringLiteral("/usr/sbin/sshd"), {QStringLiteral("-D"), QStringLiteral("-e"), QStringLiteral("-f"), dir.filePath(QStringLiteral("sshd_config"))});
+        ASSERT_TRUE(server.waitForStarted(5000));
+        QElapsedTimer t;
+        t.start();
+        bool listening = false;
+        while (!listening && t.elapsed() < 10000 && server.state() == QProcess::Running) {
+            QTcpSocket s;
+            s.connectToHost(QHostAddress::LocalHost, port);
+            listening = s.waitForConnected(200);
+            if (!listening)
+                QThread::msleep(50);
+        }
+        ASSERT_TRUE(listening) << server.readAllStandardError().toStdString();
+        QDir(home.path()).mkdir(QStringLiteral(".ssh"));
+        write(home.filePath(QStringLiteral(".netrc")), "machine 127.0.0.1 login page password x\n");
+    }
+
+    void TearDown() override
+    {
+        server.kill();
+        server.waitForFinished(5000);
+    }
+
+    static void write(const QString& path, const QByteArray& text)
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    }
+
+    // A known_hosts line for the server with the public half of a key.
+    QByteArray knownHost(const QString& key) const
+    {
+        QFile f(dir.filePath(key + QStringLiteral(".pub")));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        const QList<QByteArray> words = f.readAll().split(' ');
+        return QStringLiteral("[127.0.0.1]:%1 ").arg(port).toUtf8() + words.value(0) + ' ' + words.value(1) + '\n';
+    }
+
+    QTemporaryDir dir, home;
+    QProcess server;
+    quint16 port = 0;
+};
+
+TEST_F(SshServerTest, TheHostKeyMustBeTheOneInKnownHosts)
+{
+    const QString local = dir.filePath(QStringLiteral("p.htm"));
+    write(local, "x");
+    const QString target = QStringLiteral("sftp://127.0.0.1:%1%2/").arg(port).arg(dir.path());
+    const QString knownHosts = home.filePath(QStringLiteral(".ssh/known_hosts"));
+    const QString refused = QStringLiteral("ws_ftp.exe: the identity of 127.0.0.1 could not be verified");
+    const struct {
+        const char* what;
+        QByteArray known; // empty: no known_hosts file
+        bool accepted;
+    } cases[] = {
+        {"a host missing from known_hosts", {}, false},
+        {"another host's key only", "[127.0.0.1]:1 " + knownHost(QStringLiteral("host_key")).mid(knownHost(QStringLiteral("host_key")).indexOf(' ') + 1), false},
+        {"a key that does not match", knownHost(QStringLiteral("other_key")), false},
+        {"the host's own key", knownHost(QStringLiteral("host_key")), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(knownHosts);
+        if (!c.known.isEmpty())
+            write(knownHosts, c.known);
+        const Outcome run = RunFtp(home.path(), {QStringLiteral("local:") + local, target});
+        EXPECT_EQ(run.exitCode, 1);
+        if (c.accepted) {
+            // Past the host's check, the server takes no login here: the refusal is the login's.
+            EXPECT_EQ(run.err, QStringLiteral("ws_ftp.exe: login refused by 127.0.0.1: check its entry in ~/.netrc\n"));
+        } else {
+            EXPECT_TRUE(run.err.startsWith(refused)) << run.err.toStdString();
+        }
+    }
 }
 
 } // namespace
