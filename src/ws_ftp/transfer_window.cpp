@@ -11,6 +11,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace ws_ftp {
 
 TransferWindow::TransferWindow(const QString& file, const QString& target)
@@ -100,6 +102,9 @@ void TransferWindow::Finish(bool ok, const QString& reason)
     CloseBtn->show();
     CloseBtn->setDefault(true);
     CloseBtn->setFocus();
+    // Grown to the wrapped reason, which is often longer than the lines above it.
+    layout()->activate();
+    resize(width(), std::max(height(), heightForWidth(width())));
     // Started minimised, the window comes up so that the failure is seen.
     setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
