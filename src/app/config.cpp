@@ -2,8 +2,12 @@
 
 #include "vcl/inifiles.h"
 
+#include <QFile>
+
 #include <algorithm>
 #include <utility>
+
+#include <sys/stat.h>
 
 namespace app {
 
@@ -11,6 +15,16 @@ namespace {
 const QString kConfiguration = QStringLiteral("Configuration");
 const QString kHistory = QStringLiteral("FTP_History");
 const QString kCount = QStringLiteral("Count");
+
+// True when path names an existing file that is not the file pageFile names.
+bool namesAnotherFile(const QString& path, const QString& pageFile)
+{
+    struct stat other {}, own {};
+    if (::stat(QFile::encodeName(path).constData(), &other) != 0)
+        return false;
+    return ::stat(QFile::encodeName(pageFile).constData(), &own) != 0 || own.st_dev != other.st_dev
+           || own.st_ino != other.st_ino;
+}
 } // namespace
 
 int HistoryCount(const vcl::TStringList& history)
@@ -22,6 +36,28 @@ int HistoryCount(const vcl::TStringList& history)
     // Each entry takes lines of the list, so a larger Count (a hand-edited file) names entries
     // that are not there; bounding it keeps the loops over the entries short.
     return ok ? std::clamp(n, 0, history.Count()) : 0;
+}
+
+int FtpHistoryEntry(const vcl::TStringList& history, const QString& pageFile, EntryOfSeveral which)
+{
+    const int n = HistoryCount(history);
+    auto find = [&](const QString& file) {
+        int match = 0;
+        for (int i = 1; i <= n; ++i) {
+            if (history.Values(QStringLiteral("File") + QString::number(i)) == file) {
+                match = i;
+                if (which == EntryOfSeveral::First)
+                    break;
+            }
+        }
+        return match;
+    };
+    if (const int exact = find(pageFile))
+        return exact;
+    const QString lower = pageFile.toLower();
+    if (lower == pageFile || namesAnotherFile(lower, pageFile))
+        return 0;
+    return find(lower);
 }
 
 void ReadConfig(TConfig& config, const QString& iniFile)
@@ -93,19 +129,12 @@ void RemoveFtpHistoryEntry(TConfig& config, const QString& iniFile, const QStrin
     // page, which then stays, in the record as in the file.
     auto changed = std::make_unique<vcl::TStringList>(*config.FtpHistory);
     vcl::TStringList& history = *changed;
-    int n = HistoryCount(history);
-    const QString wanted = pageFile.toLower();
-    bool found = false;
-    for (int i = 1; i <= n && !found; ++i) {
-        const QString file = QStringLiteral("File") + QString::number(i);
-        if (history.Values(file) == wanted) {
-            const QString last = QString::number(n);
-            history.SetValues(file, history.Values(QStringLiteral("File") + last));
-            history.SetValues(QStringLiteral("Remote") + QString::number(i), history.Values(QStringLiteral("Remote") + last));
-            --n;
-            history.SetValues(kCount, QString::number(n));
-            found = true;
-        }
+    const int n = HistoryCount(history);
+    if (const int i = FtpHistoryEntry(history, pageFile, EntryOfSeveral::First)) {
+        const QString last = QString::number(n);
+        history.SetValues(QStringLiteral("File") + QString::number(i), history.Values(QStringLiteral("File") + last));
+        history.SetValues(QStringLiteral("Remote") + QString::number(i), history.Values(QStringLiteral("Remote") + last));
+        history.SetValues(kCount, QString::number(n - 1));
     }
     std::unique_ptr<vcl::TStringList> saved = std::exchange(config.FtpHistory, std::move(changed));
     try {

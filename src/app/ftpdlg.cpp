@@ -5,6 +5,7 @@
 #include "db/field.h"
 #include "db/query.h"
 #include "db/table.h"
+#include "vcl/dialogs.h"
 #include "vcl/guard.h"
 #include "vcl/strutils.h"
 #include "win/winexec.h"
@@ -19,6 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -41,7 +43,11 @@ QString DefaultRemoteTarget(const QString& remoteDir, const QString& pageFile, b
     QString target = remoteDir;
     if (!(target.endsWith(u'/') || target.endsWith(u':')))
         target += u'/';
-    target += FileNamePart(pageFile);
+    // In a URL, "#", "?", "%" and a blank of the name would end it or change it: the name is
+    // percent-encoded there, so the remote file takes exactly the page's name. A "host:/dir"
+    // target holds the path as it is.
+    const QString name = FileNamePart(pageFile);
+    target += remoteDir.contains(QLatin1String("://")) ? QString::fromLatin1(QUrl::toPercentEncoding(name)) : name;
     if (trail)
         target += u'l';
     return vcl::cut(target, 255);
@@ -119,12 +125,9 @@ void TfrmftpDlg::FormActivate()
     DefaultRemote = DefaultRemoteTarget(config.RemoteDir, pageFile, config.Trail);
     cbFtpLoc->setProperty("Tag", 0);
     QStringList targets;
-    int match = 0;
-    for (int i = 1; i <= n; ++i) {
+    for (int i = 1; i <= n; ++i)
         targets << history.Values(key("Remote", i));
-        if (history.Values(key("File", i)) == pageFile.toLower())
-            match = i; // the last matching entry wins
-    }
+    const int match = FtpHistoryEntry(history, pageFile, EntryOfSeveral::Last);
     cbFtpLoc->clear();
     cbFtpLoc->addItems(targets);
     if (match > 0) {
@@ -136,12 +139,32 @@ void TfrmftpDlg::FormActivate()
     }
 }
 
+bool CarriesLogin(const QString& target)
+{
+    const qsizetype scheme = target.indexOf(QLatin1String("://"));
+    if (scheme >= 0) {
+        const QString rest = target.mid(scheme + 3);
+        return rest.left(rest.indexOf(u'/')).contains(u'@');
+    }
+    // "user@host:/dir", also with a password: an "@" before the path.
+    return target.left(target.indexOf(u'/')).contains(u'@');
+}
+
 void TfrmftpDlg::OKBtnClick()
 {
     TConfig& config = frmMain->Config;
     const QString pageFile = frmMain->CurrentPageFile();
     const QString text = cbFtpLoc->currentText();
     const int tag = cbFtpLoc->property("Tag").toInt();
+
+    // A password in the target would stand in Vornalis.ini and on a command line: refused before
+    // anything is stored or started.
+    if (CarriesLogin(text)) {
+        vcl::MessageDlg(QStringLiteral("The remote target holds a login, which would be stored in Vornalis.ini: "
+                                       "take it out of the target and put it in ~/.netrc (chmod 600)."),
+                        vcl::mtError, vcl::mbOK);
+        return;
+    }
 
     // The history is changed on a copy, so a configuration that cannot be written leaves the
     // record as it was and a second OK does not add the entry twice.
@@ -157,21 +180,25 @@ void TfrmftpDlg::OKBtnClick()
     } else if (tag != 0) {
         if (history->Values(key("Remote", tag)) != text)
             history->SetValues(key("Remote", tag), text);
+        // An entry found in lower case takes the page's own path from now on.
+        history->SetValues(key("File", tag), pageFile);
     } else {
         const int m = n + 1;
         history->SetValues(key("Remote", m), text);
-        history->SetValues(key("File", m), pageFile.toLower());
+        history->SetValues(key("File", m), pageFile);
         history->SetValues(QStringLiteral("Count"), QString::number(m));
     }
     config.FtpHistory = std::move(history);
 
-    frmMain->SendFiles(text);
     try {
         frmMain->WriteConfig();
     } catch (...) {
         config.FtpHistory = std::move(saved);
         throw;
     }
+    // Only a stored history starts the upload: a failed write leaves the dialog open with nothing
+    // sent, and the next OK sends once.
+    frmMain->SendFiles(text);
     accept();
 }
 

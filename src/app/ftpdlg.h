@@ -19,8 +19,8 @@ public:
 
     // Prepares the dialog for the current page; runs when the dialog is first shown.
     void FormActivate();
-    // Stores the target in the history as the rules say, starts the FTP program and writes the
-    // configuration; the dialog then closes.
+    // Stores the target in the history as the rules say, writes the configuration and then starts
+    // the FTP program; the dialog then closes. A target that carries a login is refused.
     void OKBtnClick();
 
     QString DefaultRemote;
@@ -42,7 +42,10 @@ private:
 extern TfrmftpDlg* frmftpDlg;
 
 // The default remote target: the remote folder, a "/" unless it ends in "/" or ":", the page
-// file's name part, and "l" when trail is on.
+// file's name part (percent-encoded after a "scheme://" folder), and "l" when trail is on.
 QString DefaultRemoteTarget(const QString& remoteDir, const QString& pageFile, bool trail);
+
+// True when a remote target names a login: "scheme://user[:password]@host/..." or "user@host:/dir".
+bool CarriesLogin(const QString& target);
 
 } // namespace app

@@ -172,14 +172,15 @@ void TfrmMain::sbPreviewClick(QObject* Sender)
     const QString pageFile = CurrentPageFile();
     const int tag = tagOf(Sender);
     const auto kind = TBrowserKind(tag & 0xFFFF);
+    // A browser in another process does not share this program's current folder, and a relative
+    // name such as "-x.htm" would reach it as an option: the page goes over as an absolute path.
+    const QString file = (hasDrive(pageFile) || pageFile.startsWith(u'/')) ? pageFile : QFileInfo(pageFile).absoluteFilePath();
     if (kind == brCommandLine) {
         // The page file stays one word even when its path holds a blank, and whole: a cut
         // line would name another file.
-        win::WinExec(start + u' ' + CommandWord(pageFile), win::SW_SHOWNORMAL);
+        win::WinExec(start + u' ' + CommandWord(file), win::SW_SHOWNORMAL);
         return;
     }
-    // A browser in another process does not share this program's current folder.
-    const QString file = (hasDrive(pageFile) || pageFile.startsWith(u'/')) ? pageFile : QFileInfo(pageFile).absoluteFilePath();
     QString url = BrowserUrlText(kind, file);
     if (kind == brMosaic)
         start += QStringLiteral(" -nosplash");

@@ -8,6 +8,7 @@
 #include "db/field.h"
 #include "db/table.h"
 #include "dbctrls/dbedit.h"
+#include "vcl/dialogs.h"
 #include "vcl/strutils.h"
 #include "win/winexec.h"
 
@@ -105,6 +106,13 @@ void TfrmUrl::sbPreviewClick(QObject* Sender)
     QString address = url;
     address.replace(u'"', QStringLiteral("%22"));
     if (kind == 0) {
+        // The browser would read an address that starts with "-" as one of its options.
+        if (url.startsWith(u'-')) {
+            vcl::MessageDlg(QStringLiteral("The address \"%1\" starts with \"-\", which the browser would take as an "
+                                           "option: it is not opened.").arg(url),
+                            vcl::mtError, vcl::mbOK);
+            return;
+        }
         // The address goes to the browser as one word: blanks in it cannot add arguments. The
         // program is one word too, and the line is started whole, as the main window starts
         // it: a cut line would open another address.

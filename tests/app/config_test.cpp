@@ -2,7 +2,9 @@
 #include "vcl/exceptions.h"
 #include "win/profile.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -170,6 +172,47 @@ TEST_F(ConfigTest, RemoveHistoryEntry)
         app::TConfig c = withHistory(k.entries);
         app::RemoveFtpHistoryEntry(c, ini(), k.page);
         EXPECT_EQ(*c.FtpHistory, k.expected);
+    }
+}
+
+TEST_F(ConfigTest, RemovingMatchesThePageFileAsTheFileSystemNamesIt)
+{
+    // A folder whose path is in lower case, so that one page's path is the other's in lower case.
+    const QString web = QStringLiteral("%1/vornalis-case-%2/web").arg(QDir::tempPath()).arg(QCoreApplication::applicationPid());
+    ASSERT_EQ(web, web.toLower());
+    ASSERT_TRUE(QDir().mkpath(web));
+    struct Cleanup {
+        QString dir;
+        ~Cleanup() { QDir(dir).removeRecursively(); }
+    } cleanup{QFileInfo(web).path()};
+    for (const char* name : {"page.htm", "PAGE.HTM", "Old.HTM"}) {
+        QFile f(web + u'/' + QLatin1String(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const QString small = web + QStringLiteral("/page.htm"), big = web + QStringLiteral("/PAGE.HTM");
+    const struct {
+        const char* what;
+        QStringList history;
+        QString page;
+        QStringList after;
+    } cases[] = {
+        {"the exact entry goes, not the one of the other file",
+         {"Count=2", "File1=" + small, "Remote1=/r/small", "File2=" + big, "Remote2=/r/big"}, big,
+         {"Count=1", "File1=" + small, "Remote1=/r/small"}},
+        {"the other file's entry is not this page's", {"Count=1", "File1=" + small, "Remote1=/r/small"}, big,
+         {"Count=1", "File1=" + small, "Remote1=/r/small"}},
+        {"an entry in lower case of a page that has no exact one goes",
+         {"Count=1", "File1=" + web + "/old.htm", "Remote1=/r/old"}, web + QStringLiteral("/Old.HTM"), {"Count=0"}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        QFile::remove(ini());
+        app::TConfig c;
+        c.FtpHistory = std::make_unique<vcl::TStringList>();
+        for (const QString& line : k.history)
+            c.FtpHistory->Add(line);
+        app::RemoveFtpHistoryEntry(c, ini(), k.page);
+        EXPECT_EQ(*c.FtpHistory, k.after);
     }
 }
 

@@ -30,6 +30,12 @@ TEST(DefaultRemoteTarget, JoinsFolderAndFileNameAndAddsTheTrailingL)
         {"", "/web/PAGE.HTM", true, "/PAGE.HTMl"},
         {"/www/pages", "/web/PAGE.HTM", false, "/www/pages/PAGE.HTM"},
         {"ftp://host/dir/", "/web/a.htm", true, "ftp://host/dir/a.html"},
+        // In a URL the name is percent-encoded; a host:/dir target holds it as it is.
+        {"ftp://host/dir/", "/web/news#1.htm", true, "ftp://host/dir/news%231.html"},
+        {"sftp://host/d", "/web/what?.htm", false, "sftp://host/d/what%3F.htm"},
+        {"ftps://host/", "/web/a%20b.htm", true, "ftps://host/a%2520b.html"},
+        {"ftp://host", "/web/my page.htm", true, "ftp://host/my%20page.html"},
+        {"host:/d/", "/web/my page#1.htm", true, "host:/d/my page#1.html"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(app::DefaultRemoteTarget(QString::fromUtf8(c.remoteDir), QString::fromUtf8(c.page), c.trail),
@@ -120,10 +126,11 @@ TEST_F(FtpDialogTest, ProposesTheDefaultTargetAndStartsTheProgramWithIt)
 
 TEST_F(FtpDialogTest, HistoryRulesOnConfirming)
 {
-    const QString p = QStringLiteral("%1"); // the page's file in lower case
+    const QString p = QStringLiteral("%1"); // the page's file
+    const QString l = QStringLiteral("%2"); // the page's file in lower case, as earlier versions stored it
     const struct {
         const char* name;
-        QString history; // %1: the page file in lower case
+        QString history;
         QString remoteDir;
         const char* typed; // nullptr: confirm what is shown
         QString shown;
@@ -137,6 +144,11 @@ TEST_F(FtpDialogTest, HistoryRulesOnConfirming)
          "ftp://h/old", 1, {"Count=1", "File1=" + p, "Remote1=ftp://h/New"}},
         {"the remembered target kept", "Count=1\nFile1=%1\nRemote1=ftp://h/old\n", "/www", nullptr, "ftp://h/old", 1,
          {"Count=1", "File1=" + p, "Remote1=ftp://h/old"}},
+        {"an entry in lower case is found and takes the page's path", "Count=1\nFile1=%2\nRemote1=ftp://h/old\n",
+         "/www", nullptr, "ftp://h/old", 1, {"Count=1", "File1=" + p, "Remote1=ftp://h/old"}},
+        {"the exact entry wins over one in lower case",
+         "Count=2\nFile1=%1\nRemote1=ftp://h/exact\nFile2=%2\nRemote2=ftp://h/lower\n", "/www", nullptr,
+         "ftp://h/exact", 1, {"Count=2", "File1=" + p, "Remote1=ftp://h/exact", "File2=" + l, "Remote2=ftp://h/lower"}},
         {"the default drops the entry, the last taking its place",
          "Count=3\nFile1=%1\nRemote1=ftp://h/mine\nFile2=/o/b.htm\nRemote2=r2\nFile3=/o/c.htm\nRemote3=r3\n", "/www",
          "/www/PAGE.HTMl", "ftp://h/mine", 1,
@@ -154,9 +166,11 @@ TEST_F(FtpDialogTest, HistoryRulesOnConfirming)
     record = folder.File(QStringLiteral("args"));
     ftp = makeRecorder(folder.File(QStringLiteral("bin/ws_ftp.exe")), record);
     open();
+    auto fill = [&](QString text) { return text.replace(p, page).replace(l, lower); };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        writeIni(QStringLiteral("[Configuration]\nFtp=%1\nRemoteDir=%2\n[FTP_History]\n%3").arg(ftp, c.remoteDir, c.history.arg(lower)));
+        writeIni(QStringLiteral("[Configuration]\nFtp=%1\nRemoteDir=%2\n[FTP_History]\n%3")
+                     .arg(ftp, c.remoteDir, fill(c.history)));
         window->ReadConfig();
         window->initPreviewBtn(window);
         QFile::remove(record);
@@ -168,12 +182,38 @@ TEST_F(FtpDialogTest, HistoryRulesOnConfirming)
         EXPECT_EQ(seen.tag, c.tag);
         QStringList after;
         for (const QString& line : c.after)
-            after << line.arg(lower);
+            after << fill(line);
         EXPECT_EQ(history(), after);
         const QString sent = c.typed ? QString::fromUtf8(c.typed) : c.shown;
         EXPECT_EQ(recorded(record), (QStringList{QStringLiteral("local:") + page, sent}));
         // The record was read again from the file.
         EXPECT_EQ(window->Config.FtpHistory->Values(QStringLiteral("Count")), after[0].mid(6));
+    }
+}
+
+TEST_F(FtpDialogTest, PagesWhoseNamesDifferOnlyInCaseHaveAnEntryEach)
+{
+    // Two files of one folder; the first one's name is the second one's in lower case.
+    const QString small = makeFile(folder.File(QStringLiteral("web/page.htm")));
+    addPage(QStringLiteral("Small"), small, 1);
+    setUp(QStringLiteral("Count=0\n"));
+    const struct {
+        const char* title;
+        QString file;
+        QString typed;
+    } pages[] = {{"Small", small, QStringLiteral("ftp://h/small.html")}, {"Page", page, QStringLiteral("ftp://h/big.html")}};
+    for (const auto& p : pages) {
+        select(QString::fromLatin1(p.title));
+        QFile::remove(record);
+        const Seen seen = transfer([&](app::TfrmftpDlg* d) { d->cbFtpLoc->setEditText(p.typed); });
+        EXPECT_EQ(seen.tag, 0) << p.title; // the other page's entry is not this page's
+        EXPECT_EQ(recorded(record), (QStringList{QStringLiteral("local:") + p.file, p.typed}));
+    }
+    EXPECT_EQ(history(), (QStringList{"Count=2", "File1=" + small, "Remote1=ftp://h/small.html", "File2=" + page,
+                                      "Remote2=ftp://h/big.html"}));
+    for (const auto& p : pages) {
+        select(QString::fromLatin1(p.title));
+        EXPECT_EQ(transfer({}, false).text, p.typed) << p.title;
     }
 }
 
@@ -219,6 +259,41 @@ TEST_F(FtpDialogTest, TypedTargetIsOneArgumentAndNeverRunsAnything)
     QFile::remove(record);
     transfer([&](app::TfrmftpDlg* d) { d->cbFtpLoc->setEditText(QString()); });
     EXPECT_EQ(recorded(record), QStringList{QStringLiteral("local:") + page});
+}
+
+TEST_F(FtpDialogTest, TargetWithALoginIsRefusedBeforeAnythingIsStoredOrStarted)
+{
+    setUp(QStringLiteral("Count=0\n"));
+    QFile before(folder.IniFile());
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    const QByteArray ini = before.readAll();
+    const QString withLogin[] = {QStringLiteral("ftp://user:secret@h/x.html"), QStringLiteral("sftp://me@h/dir/"),
+                                 QStringLiteral("me:secret@h:/www/x.html")};
+    for (const QString& typed : withLogin) {
+        support::Scripted().Reset();
+        bool stayedOpen = false;
+        support::WhenModal modal([&](QWidget* w) {
+            auto* d = qobject_cast<app::TfrmftpDlg*>(w);
+            ASSERT_NE(d, nullptr);
+            d->cbFtpLoc->setEditText(typed);
+            d->OKBtn->click();
+            stayedOpen = d->isVisible();
+            d->CancelBtn->click();
+        });
+        window->sbFtp->click();
+        EXPECT_TRUE(stayedOpen) << typed.toStdString();
+        ASSERT_EQ(support::Scripted().Boxes.size(), 1) << typed.toStdString();
+        EXPECT_EQ(support::Scripted().Boxes[0].Type, vcl::mtError);
+        EXPECT_TRUE(support::Scripted().Texts().value(0).contains(QStringLiteral("~/.netrc")));
+    }
+    QFile after(folder.IniFile());
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), ini);
+    EXPECT_TRUE(recorded(record, 300).isEmpty());
+
+    // An "@" of the path is no login.
+    transfer([](app::TfrmftpDlg* d) { d->cbFtpLoc->setEditText(QStringLiteral("ftp://h/a@b.html")); });
+    EXPECT_EQ(recorded(record), (QStringList{QStringLiteral("local:") + page, QStringLiteral("ftp://h/a@b.html")}));
 }
 
 TEST_F(FtpDialogTest, LongTargetReachesTheProgramWhole)
@@ -274,6 +349,8 @@ TEST_F(FtpDialogTest, IniFileThatCannotBeWrittenKeepsTheDialogAndTheHistoryAsThe
     });
     window->sbFtp->click();
     EXPECT_TRUE(stayedOpen);
+    // Nothing was uploaded: the FTP program starts only once the history is stored.
+    EXPECT_TRUE(recorded(record, 1000).isEmpty());
     EXPECT_EQ(support::Scripted().Texts(), (QStringList{QStringLiteral("Unable to write to ") + folder.IniFile(),
                                                         QStringLiteral("Unable to write to ") + folder.IniFile()}));
     EXPECT_EQ(window->Config.FtpHistory->Values(QStringLiteral("Count")), QStringLiteral("0"));

@@ -177,6 +177,24 @@ TEST_F(PreviewTest, PageFileWithDoubleQuotesArrivesWhole)
     EXPECT_EQ(recorded(record), QStringList{page});
 }
 
+TEST_F(PreviewTest, ARelativePageFileReachesTheBrowserAsAnAbsolutePath)
+{
+    // A page file stored relative to the current folder, with a name a browser would take for an option.
+    const QString record = folder.File(QStringLiteral("args"));
+    makeRecorder(folder.File(QStringLiteral("browser")), record);
+    const QString web = folder.File(QStringLiteral("web"));
+    ASSERT_TRUE(QDir().mkpath(web));
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(web));
+    struct Back {
+        QString dir;
+        ~Back() { QDir::setCurrent(dir); }
+    } back{before};
+    setUp(folder.File(QStringLiteral("browser")), false, QStringLiteral("--x.htm"));
+    window->sbPreview->click();
+    EXPECT_EQ(recorded(record), QStringList{web + QStringLiteral("/--x.htm")});
+}
+
 TEST_F(PreviewTest, LongPathsReachTheBrowserWhole)
 {
     const QString record = folder.File(QStringLiteral("args"));

@@ -135,6 +135,20 @@ TEST_F(UrlBrowserTest, ACommandLineBrowserGetsTheAddressAsOneWord)
     EXPECT_EQ(recordedArgs(), QStringList{QStringLiteral("http://a/%22 --flag")});
 }
 
+TEST_F(UrlBrowserTest, AnAddressThatStartsWithADashIsRefusedAndNoBrowserStarts)
+{
+    showKind(0);
+    const QString pwned = folder.File(QStringLiteral("pwned"));
+    sql(QStringLiteral("UPDATE URL SET Url = '--gpu-launcher=touch %1' WHERE ID = 1").arg(pwned));
+    open();
+    w->sbPreview->click();
+    w->OpenwithNetscape1->trigger();
+    ASSERT_EQ(support::Scripted().Boxes.size(), 2);
+    EXPECT_EQ(support::Scripted().Boxes[0].Type, vcl::mtError);
+    EXPECT_TRUE(support::Scripted().Texts().value(1).contains(QStringLiteral("--gpu-launcher=touch ") + pwned));
+    EXPECT_TRUE(recordedArgs().isEmpty());
+}
+
 TEST_F(UrlBrowserTest, ALongAddressReachesACommandLineBrowserWhole)
 {
     showKind(0);

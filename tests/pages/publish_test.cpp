@@ -102,7 +102,7 @@ TEST_F(PublishTest, GeneratedPageIsPreviewedAndTransferredWithDefaultThenRemembe
     QFile::remove(ftpArgs);
     transfer([](app::TfrmftpDlg* d) { d->cbFtpLoc->setEditText(QStringLiteral("sftp://other/www/links.html")); });
     EXPECT_EQ(support::Recorded(ftpArgs), (QStringList{QStringLiteral("local:") + page, QStringLiteral("sftp://other/www/links.html")}));
-    EXPECT_EQ(history(), (QStringList{QStringLiteral("Count=1"), QStringLiteral("File1=") + page.toLower(),
+    EXPECT_EQ(history(), (QStringList{QStringLiteral("Count=1"), QStringLiteral("File1=") + page,
                                       QStringLiteral("Remote1=sftp://other/www/links.html")}));
 
     // ...and proposed the next time.
