@@ -75,6 +75,8 @@ private:
     // One Abort, Retry or Ignore box of InstallFile, counted as an error: Ignore clears the
     // pass's result, Abort abandons the run, Retry leaves the result as it is.
     void askAbortRetryIgnore(const QString& text, const QString& abortReason, uint32_t& result);
+    // An error box for a group command that failed, counted as an error.
+    void groupCommandFailed(const QString& text);
 
     bool m_running = false;
 };

@@ -39,27 +39,34 @@ QString trimmedQuotes(const QString& arg)
     return t.size() >= 2 && t.startsWith(u'"') && t.endsWith(u'"') ? t.mid(1, t.size() - 2) : t;
 }
 
-// Splits at commas outside double quotes.
-QStringList splitArgs(const QString& text)
+} // namespace
+
+bool IsQuoteMark(const QString& text, qsizetype i)
 {
-    QStringList args;
-    QString current;
-    bool quoted = false;
-    for (const QChar c : text) {
-        if (c == u'"')
-            quoted = !quoted;
-        if (c == u',' && !quoted) {
-            args.append(current);
-            current.clear();
-        } else {
-            current += c;
-        }
-    }
-    args.append(current);
-    return args;
+    if (text.at(i) != u'"')
+        return false;
+    qsizetype backslashes = 0;
+    while (i - backslashes > 0 && text.at(i - backslashes - 1) == u'\\')
+        ++backslashes;
+    return backslashes % 2 == 0;
 }
 
-} // namespace
+QStringList SplitOutsideQuotes(const QString& text)
+{
+    QStringList parts;
+    qsizetype start = 0;
+    bool quoted = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (IsQuoteMark(text, i))
+            quoted = !quoted;
+        else if (text[i] == u',' && !quoted) {
+            parts.append(text.mid(start, i - start));
+            start = i + 1;
+        }
+    }
+    parts.append(text.mid(start));
+    return parts;
+}
 
 MenuFolders MenuFolders::FromEnvironment()
 {
@@ -93,7 +100,7 @@ std::optional<QList<ProgmanCommand>> ParseProgmanCommands(const QString& text)
             qsizetype end = -1;
             bool quoted = false;
             for (qsizetype j = open + 1; j + 1 < n; ++j) {
-                if (text[j] == u'"')
+                if (IsQuoteMark(text, j))
                     quoted = !quoted;
                 if (quoted || text[j] != u')' || text[j + 1] != u']')
                     continue;
@@ -108,7 +115,7 @@ std::optional<QList<ProgmanCommand>> ParseProgmanCommands(const QString& text)
             if (end < 0)
                 return std::nullopt;
             command.Name = text.mid(i + 1, open - i - 1).trimmed();
-            command.Args = splitArgs(text.mid(open + 1, end - open - 1));
+            command.Args = SplitOutsideQuotes(text.mid(open + 1, end - open - 1));
             i = end + 2;
         }
         if (command.Name.isEmpty())

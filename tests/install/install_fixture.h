@@ -61,6 +61,10 @@ private:
 // body.
 void WriteScript(const QString& path, const QString& log, const QString& body = QString());
 
+// Runs a desktop entry as the desktop does (gio launch) and returns the arguments that the
+// program, a WriteScript script writing to recorded, got.
+QStringList LaunchEntry(const QString& desktopFile, const QString& recorded);
+
 class InstallerTest : public ::testing::Test {
 protected:
     InstallerTest();
