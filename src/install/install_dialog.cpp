@@ -277,7 +277,7 @@ bool TfrmInstall::CheckEngine(const QString& source)
         }
         setup = source;
         vcl::MessageDlg(QStringLiteral("Can not find Setup.exe for Borland Database Engine"), vcl::mtInformation, vcl::mbOK);
-        if (!vcl::SelectDirectory(setup)) {
+        if (!vcl::SelectDirectory(setup, {}, 10)) {
             vcl::MessageDlg(QStringLiteral("Installation aborted"), vcl::mtInformation, vcl::mbOK);
             return false;
         }

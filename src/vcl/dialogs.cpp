@@ -1,13 +1,16 @@
 #include "dialogs.h"
 
 #include "application.h"
+#include "guard.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QShortcut>
 
 namespace vcl {
 
@@ -127,17 +130,34 @@ bool TOpenDialog::Execute()
     return true;
 }
 
-bool SelectDirectory(QString& dir, const QString& title)
+namespace {
+
+bool selectDirectory(QString& dir, FileRequest request)
 {
-    FileRequest request;
     request.Kind = fdFolder;
-    request.Title = title;
     request.InitialDir = dir;
     const FileAnswer answer = dialogs().ShowFileDialog(request);
     if (!answer.Accepted)
         return false;
     dir = answer.FileName;
     return true;
+}
+
+} // namespace
+
+bool SelectDirectory(QString& dir, const QString& title)
+{
+    FileRequest request;
+    request.Title = title;
+    return selectDirectory(dir, request);
+}
+
+bool SelectDirectory(QString& dir, TSelectDirOpts options, int helpCtx)
+{
+    FileRequest request;
+    request.AllowCreate = options.testFlag(sdAllowCreate);
+    request.HelpCtx = helpCtx;
+    return selectDirectory(dir, request);
 }
 
 int QtDialogs::ShowMessageBox(const MessageRequest& request)
@@ -213,6 +233,23 @@ FileAnswer QtDialogs::ShowFileDialog(const FileRequest& request)
         dlg.setDefaultSuffix(request.DefaultExt);
     if (request.Kind != fdFolder && !request.FileName.isEmpty())
         dlg.selectFile(request.FileName);
+    // Qt's own dialog, which these two can be added to.
+    if (!request.AllowCreate || request.HelpCtx != 0)
+        dlg.setOption(QFileDialog::DontUseNativeDialog);
+    if (!request.AllowCreate) {
+        dlg.setOption(QFileDialog::ReadOnly);
+        if (auto* newFolder = dlg.findChild<QWidget*>(QStringLiteral("newFolderButton")))
+            newFolder->hide();
+    }
+    if (request.HelpCtx != 0) {
+        const int context = request.HelpCtx;
+        const auto help = [context] { Application.HelpContext(context); };
+        if (auto* buttons = dlg.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))) {
+            buttons->addButton(QDialogButtonBox::Help);
+            Connect(buttons, &QDialogButtonBox::helpRequested, &dlg, help);
+        }
+        Connect(new QShortcut(QKeySequence::HelpContents, &dlg), &QShortcut::activated, &dlg, help);
+    }
     FileAnswer answer;
     answer.FilterIndex = request.FilterIndex;
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())

@@ -9,15 +9,21 @@
 #include "install/progman_service.h"
 #include "support/scripted.h"
 #include "support/unprivileged.h"
+#include "support/modal.h"
+#include "vcl/application.h"
 #include "vcl/dialogs.h"
 #include "vcl/dde.h"
 #include "win/ver.h"
 
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
 
 namespace {
@@ -494,6 +500,55 @@ TEST_F(InstallRun, AGroupCommandTheServiceRefusesIsAnErrorOfTheRun)
     EXPECT_EQ(Scripted().Boxes.value(0).Type, vcl::mtError);
     EXPECT_EQ(Dialog().ErrorCount, 3);
     EXPECT_EQ(refused.size(), 4);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(InstallRun, TheEngineFolderDialogOffersNoNewFolderAndHasItsHelp)
+{
+    Scripted().PushCancel();
+    OneGroup("file=0\n");
+    Source("file", "x");
+    Dialog().lDest->setText(Dest());
+    Dialog().BitBtnInstallClick();
+    ASSERT_EQ(Scripted().FileDialogs.size(), 1);
+    const vcl::FileRequest request = Scripted().FileDialogs[0].Request;
+    EXPECT_FALSE(request.AllowCreate);
+    EXPECT_EQ(request.HelpCtx, 10);
+
+    // The same request in Qt's dialog, as the user gets it.
+    ASSERT_TRUE(QFile::copy(VORNALIS_DIST_DIR "/Install.html", Dist() + "/Install.html"));
+    vcl::Application.HelpFile = Dist() + "/Install.hlp";
+    support::WhenModal look([&](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        ASSERT_NE(dialog, nullptr);
+        auto* newFolder = dialog->findChild<QWidget*>("newFolderButton");
+        ASSERT_NE(newFolder, nullptr);
+        EXPECT_FALSE(newFolder->isVisible());
+        auto* buttons = dialog->findChild<QDialogButtonBox*>("buttonBox");
+        ASSERT_NE(buttons, nullptr);
+        QPushButton* help = buttons->button(QDialogButtonBox::Help);
+        ASSERT_NE(help, nullptr);
+        const std::pair<const char*, std::function<void()>> ways[] = {
+            {"F1",
+             [&] {
+                 dialog->activateWindow();
+                 ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+                 QTest::keyClick(dialog, Qt::Key_F1);
+             }},
+            {"Help", [&] { help->click(); }}};
+        for (const auto& [what, open] : ways) {
+            SCOPED_TRACE(what);
+            vcl::Application.ReleaseWindows();
+            open();
+            ASSERT_NE(vcl::Application.HelpWindow(), nullptr);
+            EXPECT_EQ(vcl::Application.HelpWindow()->source().fragment(), "context-10");
+        }
+        dialog->reject();
+    });
+    EXPECT_FALSE(vcl::QtDialogs().ShowFileDialog(request).Accepted);
 }
 
 } // namespace
