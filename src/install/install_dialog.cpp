@@ -272,8 +272,10 @@ bool TfrmInstall::CheckEngine(const QString& source)
                 vcl::Application.ProcessMessages();
                 QThread::msleep(20);
             }
+            // The engine's setup here only records the engine, a step the user never sees: the
+            // run goes on without asking about it.
             BdeInstalled = true;
-            return vcl::MessageDlg(QStringLiteral("Continue setup?"), vcl::mtConfirmation, vcl::mbYes | vcl::mbNo) == vcl::mrYes;
+            return true;
         }
         setup = source;
         vcl::MessageDlg(QStringLiteral("Can not find Setup.exe for Borland Database Engine"), vcl::mtInformation, vcl::mbOK);
@@ -332,10 +334,8 @@ void TfrmInstall::DoInstall(QString source, QString destination)
     }
     if (TGauge* g = gauge())
         g->SetProgress(g->MaxValue());
-    vcl::MessageDlg(BdeInstalled ? QStringLiteral("Install completed. If you installed Borland Database Engine\r\n"
-                                                  "you should restart the machine now.")
-                                 : QStringLiteral("Install completed."),
-                    vcl::mtInformation, vcl::mbOK);
+    // The engine needs no restart of the machine, whether or not its setup ran.
+    vcl::MessageDlg(QStringLiteral("Install completed."), vcl::mtInformation, vcl::mbOK);
 }
 
 void TfrmInstall::CopyGroups(const QString& source, const QString& destination)

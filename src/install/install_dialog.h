@@ -47,7 +47,7 @@ public:
 
     // Run state.
     QString IniName;
-    bool BdeInstalled = false;
+    bool BdeInstalled = false; // the engine's setup program ran in this run
     uint16_t ErrorCount = 0;
 
     void FormCreate();

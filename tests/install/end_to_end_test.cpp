@@ -71,11 +71,10 @@ protected:
 
 TEST_F(EndToEnd, InstallsVornalisThatThenStartsAndInstallingAgainKeepsTheVersionRules)
 {
-    // First run: WIN.INI shows no engine, so the engine's setup runs first.
-    Scripted().PushAnswer(vcl::mrYes);
+    // First run: WIN.INI shows no engine, so the engine's setup runs first, without a question
+    // and with no restart to follow.
     Install();
-    EXPECT_EQ(Scripted().Texts(),
-              (QStringList{"Continue setup?", support::final_messages::kRestart}));
+    EXPECT_EQ(Scripted().Texts(), QStringList{support::final_messages::kCompleted});
     EXPECT_FALSE(win::GetPrivateProfileKeys("IDAPI", WinIni()).isEmpty());
 
     const QString program = Dist() + "/VORNALIS";

@@ -32,8 +32,6 @@ namespace support {
 // The run's last messages.
 namespace final_messages {
 inline const QString kCompleted = QStringLiteral("Install completed.");
-inline const QString kRestart =
-    QStringLiteral("Install completed. If you installed Borland Database Engine\r\nyou should restart the machine now.");
 inline const QString kSomeErrors =
     QStringLiteral("Install finished, some errors occured and you may\r\n not be able to run the program.");
 inline const QString kAborted = QStringLiteral("Installation was aborted and the program is not installed properly.");

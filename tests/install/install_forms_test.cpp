@@ -185,7 +185,6 @@ TEST_F(InstallForms, CancelDuringARunLetsTheRunEndAndThenTheProgram)
     support::WriteScript(Dist() + "/BDE/setup.exe", Root() + "/setup.log", "sleep 0.4");
     Script("[Default]\n[Groups]\nMain=%\n[Main]\nfile=0\n");
     support::WriteFile(Dist() + "/file", "x");
-    support::Scripted().PushAnswer(vcl::mrYes);
     QPointer<install::TfrmBack> back = new install::TfrmBack();
     support::WhenModal ok([&](QWidget* w) {
         auto* d = qobject_cast<TfrmInstall*>(w);
@@ -197,7 +196,7 @@ TEST_F(InstallForms, CancelDuringARunLetsTheRunEndAndThenTheProgram)
     back->show();
     EXPECT_TRUE(support::WaitFor([&] { return back.isNull(); }));
     EXPECT_EQ(support::ReadFile(Root() + "/dest/file"), "x");
-    EXPECT_EQ(support::Scripted().Texts(), (QStringList{"Continue setup?", support::final_messages::kRestart}));
+    EXPECT_EQ(support::Scripted().Texts(), QStringList{support::final_messages::kCompleted});
     delete back.data();
 }
 

@@ -267,19 +267,17 @@ TEST_F(InstallRun, TheOkButtonRunsTheEngineStepFirst)
 {
     struct Case {
         const char* what;
-        bool engine;   // WIN.INI shows the engine
-        bool setup;    // BDE/setup.exe is there
-        std::vector<int> answers;
+        bool engine; // WIN.INI shows the engine
+        bool setup;  // BDE/setup.exe is there
         QStringList texts;
         bool installed;
     };
-    const QString cont = "Continue setup?";
+    // The engine's setup only records the engine: no question about it, and no restart.
     const QString cannot = "Can not find Setup.exe for Borland Database Engine";
     const Case cases[] = {
-        {"engine recorded", true, false, {}, {kCompleted}, true},
-        {"setup run, Yes", false, true, {vcl::mrYes}, {cont, kRestart}, true},
-        {"setup run, No", false, true, {vcl::mrNo}, {cont}, false},
-        {"no setup, folder cancelled", false, false, {}, {cannot, "Installation aborted"}, false},
+        {"engine recorded", true, false, {kCompleted}, true},
+        {"setup run", false, true, {kCompleted}, true},
+        {"no setup, folder cancelled", false, false, {cannot, "Installation aborted"}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -293,8 +291,6 @@ TEST_F(InstallRun, TheOkButtonRunsTheEngineStepFirst)
             support::WriteScript(Dist() + "/BDE/setup.exe", Root() + "/setup.log");
         else
             Scripted().PushCancel();
-        for (int a : c.answers)
-            Scripted().PushAnswer(a);
         OneGroup("file=0\n");
         Source("file", "x");
         TfrmInstall dialog;
@@ -316,12 +312,11 @@ TEST_F(InstallRun, AChosenFolderIsSearchedForTheSetupProgram)
     const QString elsewhere = Root() + "/engine disk";
     support::WriteScript(elsewhere + "/setup.exe", Root() + "/setup.log");
     Scripted().PushFile(elsewhere);
-    Scripted().PushAnswer(vcl::mrYes);
     OneGroup("file=0\n");
     Source("file", "x");
     Dialog().lDest->setText(Dest());
     Dialog().BitBtnInstallClick();
-    EXPECT_EQ(Scripted().Texts(), (QStringList{"Can not find Setup.exe for Borland Database Engine", "Continue setup?", kRestart}));
+    EXPECT_EQ(Scripted().Texts(), (QStringList{"Can not find Setup.exe for Borland Database Engine", kCompleted}));
     EXPECT_EQ(ReadFile(Root() + "/setup.log"), "---\n");
 }
 
@@ -331,7 +326,6 @@ TEST_F(InstallRun, ASecondOkPressDuringARunStartsNoSecondRun)
     support::WriteScript(Dist() + "/BDE/setup.exe", Root() + "/setup.log", "sleep 0.5");
     OneGroup("file=0\n");
     Source("file", "x");
-    Scripted().PushAnswer(vcl::mrYes);
     Dialog().lDest->setText(Dest());
     bool wasRunning = false;
     QTimer::singleShot(150, [&] {
@@ -340,7 +334,7 @@ TEST_F(InstallRun, ASecondOkPressDuringARunStartsNoSecondRun)
     });
     Dialog().BitBtnInstall->click();
     EXPECT_TRUE(wasRunning);
-    EXPECT_EQ(Scripted().Texts(), (QStringList{"Continue setup?", kRestart}));
+    EXPECT_EQ(Scripted().Texts(), QStringList{kCompleted});
     EXPECT_EQ(ReadFile(Root() + "/setup.log"), "---\n");
     EXPECT_FALSE(Dialog().Running());
 }
