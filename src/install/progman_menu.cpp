@@ -278,14 +278,19 @@ bool TMenuWriter::AddItem(const QString& commandLine, const QString& name, const
     }
     // An item without a name is named after its program file.
     const QString shown = name.isEmpty() ? QFileInfo(words.first()).completeBaseName() : name;
+    // An icon file without a folder lies beside the item's program, as the installer puts a
+    // program's picture with it; the menu wants the whole path.
+    QString icon = iconFile;
+    if (!icon.isEmpty() && !icon.contains(u'/') && QDir::isAbsolutePath(words.first()))
+        icon = QFileInfo(words.first()).absolutePath() + u'/' + icon;
     // Some desktops look for the program before they undo "%%", so a program whose path holds a
     // "%" is started by a shell as its own $0, which hands every word on unchanged.
     if (words.first().contains(u'%'))
         words = QStringList{QStringLiteral("/bin/sh"), QStringLiteral("-c"), QStringLiteral("exec \"$0\" \"$@\"")} + words;
     QString entry = QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\nExec=%2\n")
                         .arg(DesktopString(shown), DesktopExec(words));
-    if (!iconFile.isEmpty())
-        entry += QStringLiteral("Icon=%1\n").arg(DesktopString(iconFile));
+    if (!icon.isEmpty())
+        entry += QStringLiteral("Icon=%1\n").arg(DesktopString(icon));
     return save(ItemFile(m_current, shown), entry.toUtf8()) && writeMenu(m_current);
 }
 

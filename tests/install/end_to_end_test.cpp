@@ -83,6 +83,9 @@ TEST_F(EndToEnd, InstallsVornalisThatThenStartsAndInstallingAgainKeepsTheVersion
     EXPECT_EQ(win::GetFileVersion(Installed("VORNALIS")), win::GetFileVersion(program));
     EXPECT_TRUE(QFileInfo(Installed("VORNALIS")).isExecutable());
     EXPECT_EQ(ReadFile(Installed("VORNALIS.html")), ReadFile(Dist() + "/VORNALIS.html"));
+    // The program's picture, for its menu entry.
+    EXPECT_TRUE(ReadFile(Installed("vornalis.png")).startsWith("\x89PNG"));
+    EXPECT_EQ(ReadFile(Installed("vornalis.png")), ReadFile(Dist() + "/vornalis.png"));
     // The FTP program goes beside the program, where the transfer looks for it.
     EXPECT_EQ(ReadFile(Installed("ws_ftp.exe")), ReadFile(Dist() + "/ws_ftp.exe"));
     EXPECT_TRUE(QFileInfo(Installed("ws_ftp.exe")).isExecutable());
@@ -92,7 +95,7 @@ TEST_F(EndToEnd, InstallsVornalisThatThenStartsAndInstallingAgainKeepsTheVersion
 
     const QString log = QString::fromUtf8(ReadFile(LogFile()));
     EXPECT_TRUE(log.startsWith("FileName\r\nWinDir\r\nAppDir\r\nCurDir\r\nDestDir\r\nSrcDir\r\n\r\n"));
-    EXPECT_EQ(log.count("*************\r\n"), 4);
+    EXPECT_EQ(log.count("*************\r\n"), 5);
     EXPECT_TRUE(log.contains("link.sqlite\r\n\r\n" + Target() + "/system\r\n\r\n" + Target() + "/system/\r\n" + Dist() + "\r\n"));
 
     // The menu: the group's directory entry, its merged menu and the program's entry.
@@ -101,6 +104,8 @@ TEST_F(EndToEnd, InstallsVornalisThatThenStartsAndInstallingAgainKeepsTheVersion
     EXPECT_EQ(MenuEntries(), (QStringList{entry, names.DirectoryFile("Vornalis"), names.MenuFile("Vornalis")}));
     // The desktop runs the installed program itself, blank and all.
     EXPECT_TRUE(ReadFile(entry).contains(("\nExec=\"" + Installed("VORNALIS") + "\"\n").toUtf8())) << ReadFile(entry).toStdString();
+    // The menu shows the program's picture.
+    EXPECT_TRUE(ReadFile(entry).contains(("\nIcon=" + Installed("vornalis.png") + "\n").toUtf8())) << ReadFile(entry).toStdString();
     for (const QString& f : {entry, names.DirectoryFile("Vornalis")}) {
         QProcess validate;
         validate.start("desktop-file-validate", {f});
@@ -153,7 +158,7 @@ TEST_F(EndToEnd, InstallsVornalisThatThenStartsAndInstallingAgainKeepsTheVersion
     EXPECT_EQ(Scripted().Texts(), (QStringList{kept, "Install completed."}));
     EXPECT_EQ(ReadFile(Installed("VORNALIS")), ReadFile(program));
     EXPECT_EQ(ReadFile(database), usersDatabase);
-    EXPECT_EQ(QString::fromUtf8(ReadFile(LogFile())).count("*************\r\n"), 12);
+    EXPECT_EQ(QString::fromUtf8(ReadFile(LogFile())).count("*************\r\n"), 15);
 }
 
 } // namespace

@@ -218,6 +218,26 @@ TEST_F(ProgmanMenuFiles, GroupAndItemsAreValidEntriesThatRunExactlyTheirCommand)
     EXPECT_TRUE(menu.startsWith("<!DOCTYPE Menu"));
 }
 
+TEST_F(ProgmanMenuFiles, AnIconWithoutAFolderLiesBesideTheProgram)
+{
+    TMenuWriter writer(install::MenuFolders::FromEnvironment());
+    ASSERT_TRUE(writer.CreateGroup("G"));
+    struct Case {
+        QString commandLine, icon, expected;
+    };
+    const Case cases[] = {
+        {"/opt/app/run -x", "run.png", "/opt/app/run.png"},
+        {"\"/opt/my app/run\"", "run.png", "/opt/my app/run.png"},
+        {"/opt/app/run", "/usr/share/icons/run.png", "/usr/share/icons/run.png"},
+        {"xdg-open /opt/app/help.html", "help-browser", "help-browser"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(writer.AddItem(c.commandLine, "Item", c.icon)) << writer.Error().toStdString();
+        const QString entry = QString::fromUtf8(support::ReadFile(writer.ItemFile("G", "Item")));
+        EXPECT_TRUE(entry.contains("\nIcon=" + c.expected + "\n")) << entry.toStdString();
+    }
+}
+
 TEST_F(ProgmanMenuFiles, CommandsActOnTheCurrentGroup)
 {
     TMenuWriter writer(install::MenuFolders::FromEnvironment());
