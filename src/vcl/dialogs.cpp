@@ -7,6 +7,7 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -186,6 +187,16 @@ int QtDialogs::ShowMessageBox(const MessageRequest& request)
             box.setDefaultButton(qt);
             break;
         }
+    }
+    // Never narrower than its caption: the caption's text, in the bold face title bars use, and
+    // room beside it for the title bar's icon and buttons.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        QFont title = box.font();
+        title.setBold(true);
+        const QFontMetrics metrics(title);
+        const int width = metrics.horizontalAdvance(request.Caption) + 8 * metrics.height();
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                      grid->columnCount());
     }
     if (shown & QMessageBox::Cancel)
         box.setEscapeButton(QMessageBox::Cancel);
