@@ -24,11 +24,14 @@ namespace {
 using support::ReadFile;
 using support::Scripted;
 
+// The distribution as the build makes it: a log left there by installing from it stays behind.
 void copyTree(const QString& from, const QString& to)
 {
     QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString file = it.next();
+        if (it.fileName() == QStringLiteral("install.log"))
+            continue;
         const QString target = to + file.mid(from.size());
         QDir().mkpath(QFileInfo(target).absolutePath());
         ASSERT_TRUE(QFile::copy(file, target)) << file.toStdString();
