@@ -27,8 +27,8 @@
 #include <QToolButton>
 
 #include <cerrno>
-#include <optional>
 #include <cstring>
+#include <optional>
 #include <sys/stat.h>
 
 namespace install {

@@ -180,7 +180,7 @@ bool SelectDirectory(QString& dir, const QString& title = QString());
 
 // The class library's folder selection with its options: new folders are offered only with
 // sdAllowCreate; a help context not 0 gives the dialog its help.
-enum TSelectDirOpt { sdAllowCreate = 0x1, sdPerformCreate = 0x2, sdPrompt = 0x4 };
+enum TSelectDirOpt { sdAllowCreate = 0x1 };
 Q_DECLARE_FLAGS(TSelectDirOpts, TSelectDirOpt)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TSelectDirOpts)
 bool SelectDirectory(QString& dir, TSelectDirOpts options, int helpCtx);
