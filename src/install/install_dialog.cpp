@@ -28,6 +28,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <sys/stat.h>
 
 namespace install {
@@ -51,23 +52,56 @@ QPushButton* bitButton(QWidget* parent, const QString& name, const QString& capt
     return b;
 }
 
-// FileCount: decimal, or hexadecimal after "0x"; anything else gives the default.
-int fileCount(const QString& text, int def)
+// FileCount: decimal, or hexadecimal after "0x"; nothing when it is no number.
+std::optional<int> fileCount(const vcl::TIniFile& ini)
 {
-    const QString t = text.trimmed();
+    const QString t = ini.ReadString(kDefault, QStringLiteral("FileCount"), QString()).trimmed();
     bool ok = false;
     int value = 0;
     if (t.startsWith(QStringLiteral("0x"), Qt::CaseInsensitive))
         value = t.mid(2).toInt(&ok, 16);
     else
         value = t.toInt(&ok, 10);
-    return ok ? value : def;
+    return ok ? std::optional<int>(value) : std::nullopt;
 }
 
-// The command line that starts exactly this program file, whatever its path holds.
-QString quotedProgram(const QString& path)
+// Why the script cannot be installed from, or empty when it can: it must be readable whole and
+// name at least as many files as its FileCount says, so that a script cut short installs nothing.
+QString scriptDamage(const QString& path)
 {
-    return u'"' + path + u'"';
+    const QString unreadable = QStringLiteral("Could not read install.ini");
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return unreadable;
+    file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return unreadable;
+    const vcl::TIniFile ini(path);
+    const std::optional<int> expected = fileCount(ini);
+    if (!expected)
+        return QString();
+    int named = 0;
+    QStringList groups, files;
+    ini.ReadSection(QStringLiteral("Groups"), groups);
+    for (const QString& group : groups) {
+        ini.ReadSectionValues(group, files);
+        named += int(files.size());
+    }
+    return named < *expected ? QStringLiteral("install.ini is incomplete: it names %1 of %2 files.").arg(named).arg(*expected)
+                             : QString();
+}
+
+// A path as one quoted part of a command line, which the text after it may continue.
+QString QuotedPath(const QString& path)
+{
+    const QString quoted = win::QuoteCommandWord(path);
+    if (quoted != path)
+        return quoted;
+    // Nothing to escape but backslashes before the closing quote.
+    qsizetype backslashes = 0;
+    while (backslashes < path.size() && path.at(path.size() - 1 - backslashes) == u'\\')
+        ++backslashes;
+    return u'"' + path + QString(backslashes, u'\\') + u'"';
 }
 
 // Makes the folder with every missing parent; raises EInOutError with the system's reason.
@@ -158,6 +192,13 @@ TfrmInstall::TfrmInstall(QWidget* parent) : QDialog(parent)
     ProgMan = new TProgMan(this);
     ProgMan->setObjectName(QStringLiteral("ProgMan"));
     ProgMan->ShowGroup = TActivateType::activateNormalSize;
+    // A group command the service did not carry out leaves the menu short: an error of the run.
+    ProgMan->OnGroupError = [this](QObject*) {
+        groupCommandFailed(QStringLiteral("Could not create the program group ") + ProgMan->programGroup);
+    };
+    ProgMan->OnItemError = [this](QObject*) {
+        groupCommandFailed(QStringLiteral("Could not add a program item to the group ") + ProgMan->programGroup);
+    };
 
     vcl::Connect(spFolder, &QToolButton::clicked, this, &TfrmInstall::spFolderClick);
     vcl::Connect(BitBtnInstall, &QPushButton::clicked, this, &TfrmInstall::BitBtnInstallClick);
@@ -185,10 +226,16 @@ void TfrmInstall::FormCreate()
 {
     IniName = QStringLiteral("Install.ini");
     const vcl::TIniFile ini(vcl::Application.ExeDir() + IniName);
-    lDest->setText(vcl::cut(ini.ReadString(kDefault, QStringLiteral("DefaultDir"), QStringLiteral("rubbish")), kTextLength));
+    lDest->setText(ini.ReadString(kDefault, QStringLiteral("DefaultDir"), QStringLiteral("rubbish")));
     const QString name = vcl::cut(ini.ReadString(kDefault, QStringLiteral("Name"), QString()), kTextLength);
     lHeading->setText(vcl::cut(QStringLiteral("This will install ") + name + QStringLiteral(" to your computer."), kTextLength));
     BdeInstalled = false;
+}
+
+void TfrmInstall::groupCommandFailed(const QString& text)
+{
+    vcl::MessageDlg(text, vcl::mtError, vcl::mbOK);
+    ++ErrorCount;
 }
 
 void TfrmInstall::FormClose()
@@ -220,17 +267,19 @@ bool TfrmInstall::CheckEngine(const QString& source)
     QString setup = source + QStringLiteral("/BDE/setup.exe");
     while (true) {
         if (QFileInfo(setup).isFile()) {
-            const unsigned handle = win::WinExec(quotedProgram(setup), win::SW_SHOWNORMAL);
+            const unsigned handle = win::WinExec(QuotedPath(setup), win::SW_SHOWNORMAL);
             while (win::GetModuleUsage(handle) != 0) {
                 vcl::Application.ProcessMessages();
                 QThread::msleep(20);
             }
+            // The engine's setup here only records the engine, a step the user never sees: the
+            // run goes on without asking about it.
             BdeInstalled = true;
-            return vcl::MessageDlg(QStringLiteral("Continue setup?"), vcl::mtConfirmation, vcl::mbYes | vcl::mbNo) == vcl::mrYes;
+            return true;
         }
         setup = source;
         vcl::MessageDlg(QStringLiteral("Can not find Setup.exe for Borland Database Engine"), vcl::mtInformation, vcl::mbOK);
-        if (!vcl::SelectDirectory(setup)) {
+        if (!vcl::SelectDirectory(setup, {}, 10)) {
             vcl::MessageDlg(QStringLiteral("Installation aborted"), vcl::mtInformation, vcl::mbOK);
             return false;
         }
@@ -266,6 +315,10 @@ void TfrmInstall::DoInstall(QString source, QString destination)
         vcl::MessageDlg(QStringLiteral("Could not find install.ini"), vcl::mtError, vcl::mbOK);
         return;
     }
+    if (const QString damage = scriptDamage(ScriptPath(source)); !damage.isEmpty()) {
+        vcl::MessageDlg(damage, vcl::mtError, vcl::mbOK);
+        return;
+    }
     try {
         CopyGroups(source, destination);
         MakeProgramItems(source, destination);
@@ -281,10 +334,8 @@ void TfrmInstall::DoInstall(QString source, QString destination)
     }
     if (TGauge* g = gauge())
         g->SetProgress(g->MaxValue());
-    vcl::MessageDlg(BdeInstalled ? QStringLiteral("Install completed. If you installed Borland Database Engine\r\n"
-                                                  "you should restart the machine now.")
-                                 : QStringLiteral("Install completed."),
-                    vcl::mtInformation, vcl::mbOK);
+    // The engine needs no restart of the machine, whether or not its setup ran.
+    vcl::MessageDlg(QStringLiteral("Install completed."), vcl::mtInformation, vcl::mbOK);
 }
 
 void TfrmInstall::CopyGroups(const QString& source, const QString& destination)
@@ -294,18 +345,18 @@ void TfrmInstall::CopyGroups(const QString& source, const QString& destination)
     vcl::TCursorScope hourglass;
     if (TGauge* g = gauge()) {
         g->SetProgress(0);
-        g->SetMaxValue(fileCount(ini.ReadString(kDefault, QStringLiteral("FileCount"), QString()), 100));
+        g->SetMaxValue(fileCount(ini).value_or(100));
     }
     ini.ReadSection(QStringLiteral("Groups"), groups);
     for (const QString& group : groups) {
-        QString folder = vcl::cut(ini.ReadString(QStringLiteral("Groups"), group, QString()), kTextLength);
+        QString folder = ini.ReadString(QStringLiteral("Groups"), group, QString());
         folder = RemoveBackslash(folder);
         ExpandDestDir(folder, destination);
         try {
             ForceDirectories(folder);
         } catch (const vcl::EInOutError& e) {
             SetScreenCursor(Qt::ArrowCursor);
-            vcl::ShowMessage(vcl::cut(QStringLiteral("Could not create folder ") + folder + e.Message(), kTextLength));
+            vcl::ShowMessage(QStringLiteral("Could not create folder ") + folder + e.Message());
             ++ErrorCount;
             throw EInstallError(QStringLiteral("Could not create folder ") + folder);
         }
@@ -337,15 +388,11 @@ void TfrmInstall::MakeProgramItems(const QString& source, const QString& destina
         return;
     QStringList items;
     ini.ReadSection(QStringLiteral("ProgramItems"), items);
-    // An item's command line splits at blanks: a destination with blanks is quoted in it, so
-    // that "%/VORNALIS" still names the one installed program.
-    const QString inCommandLine = destination.contains(u' ') || destination.contains(u'\t')
-                                      ? u'"' + destination + u'"'
-                                      : destination;
-    for (QString& item : items) {
-        item = vcl::cut(item, kTextLength);
+    // The destination is quoted in every command line, so that "%/VORNALIS" names the one
+    // installed program whatever the folder holds: blanks, commas, parentheses or quotes.
+    const QString inCommandLine = QuotedPath(destination);
+    for (QString& item : items)
         ExpandDestDir(item, inCommandLine);
-    }
     ProgMan->SetProgramItems(items);
     ProgMan->CreateItems();
 }

@@ -47,7 +47,7 @@ public:
 
     // Run state.
     QString IniName;
-    bool BdeInstalled = false;
+    bool BdeInstalled = false; // the engine's setup program ran in this run
     uint16_t ErrorCount = 0;
 
     void FormCreate();
@@ -75,6 +75,8 @@ private:
     // One Abort, Retry or Ignore box of InstallFile, counted as an error: Ignore clears the
     // pass's result, Abort abandons the run, Retry leaves the result as it is.
     void askAbortRetryIgnore(const QString& text, const QString& abortReason, uint32_t& result);
+    // An error box for a group command that failed, counted as an error.
+    void groupCommandFailed(const QString& text);
 
     bool m_running = false;
 };

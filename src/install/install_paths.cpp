@@ -1,7 +1,5 @@
 #include "install_paths.h"
 
-#include "vcl/strutils.h"
-
 namespace install {
 
 QString RemoveBackslash(const QString& path)
@@ -12,7 +10,7 @@ QString RemoveBackslash(const QString& path)
 void ExpandDestDir(QString& path, const QString& destination)
 {
     if (path.startsWith(u'%'))
-        path = vcl::cut(destination + path.mid(1), kTextLength);
+        path = destination + path.mid(1);
 }
 
 } // namespace install

@@ -12,14 +12,15 @@ class EInstallError : public vcl::Exception {
     using vcl::Exception::Exception;
 };
 
-// Texts of the script and of the run are at most this long.
+// Names and headings of the script are at most this long; paths are used whole, since a path cut
+// short names another file.
 inline constexpr int kTextLength = 255;
 
 // Removes one trailing "/" (the folder separator here), if any.
 QString RemoveBackslash(const QString& path);
 
-// A "%" as the path's very first character stands for the destination folder; the result is cut
-// at kTextLength. Nothing else changes.
+// A "%" as the path's very first character stands for the destination folder. Nothing else
+// changes.
 void ExpandDestDir(QString& path, const QString& destination);
 
 } // namespace install

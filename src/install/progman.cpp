@@ -1,7 +1,6 @@
 #include "progman.h"
 
-#include "install_paths.h"
-#include "vcl/strutils.h"
+#include "progman_menu.h"
 
 namespace install {
 
@@ -22,7 +21,11 @@ int ShowGroupNumber(TActivateType type)
     return 1;
 }
 
-TProgMan::TProgMan(QObject* owner) : vcl::TDdeClientConv(owner) {}
+TProgMan::TProgMan(QObject* owner) : vcl::TDdeClientConv(owner)
+{
+    // Each command waits for the service to carry it out; writing menu files may take a while.
+    TimeoutMs = 10000;
+}
 
 TProgMan::~TProgMan()
 {
@@ -36,12 +39,12 @@ void TProgMan::SetProgramItems(const QStringList& items)
 
 QString TProgMan::CreateGroupCommand(const QString& name)
 {
-    return vcl::cut(QStringLiteral("[CreateGroup(%1)]").arg(name) + kCrLf, kTextLength);
+    return QStringLiteral("[CreateGroup(%1)]").arg(name) + kCrLf;
 }
 
 QString TProgMan::ShowGroupCommand(const QString& name, TActivateType type)
 {
-    return vcl::cut(QStringLiteral("[ShowGroup(%1,%2)]").arg(name).arg(ShowGroupNumber(type)) + kCrLf, kTextLength);
+    return QStringLiteral("[ShowGroup(%1,%2)]").arg(name).arg(ShowGroupNumber(type)) + kCrLf;
 }
 
 QString TProgMan::AddItemCommand(const QString& commandLine, const QString& name, const QString& iconFile)
@@ -51,24 +54,17 @@ QString TProgMan::AddItemCommand(const QString& commandLine, const QString& name
         command += u',' + name;
     if (!iconFile.isEmpty())
         command += u',' + iconFile;
-    return vcl::cut(command + QStringLiteral(")]") + kCrLf, kTextLength);
+    return command + QStringLiteral(")]") + kCrLf;
 }
 
 void TProgMan::SplitItem(const QString& line, QString& commandLine, QString& name, QString& iconFile)
 {
-    QString* fields[] = {&commandLine, &name, &iconFile};
-    for (QString* f : fields)
-        f->clear();
-    QString rest = line;
-    for (QString* f : fields) {
-        const qsizetype comma = rest.indexOf(u',');
-        if (comma < 0) {
-            *f = vcl::cut(rest, kTextLength);
-            return;
-        }
-        *f = vcl::cut(rest.left(comma), kTextLength);
-        rest = rest.mid(comma + 1);
-    }
+    // A comma inside double quotes belongs to its field, so that a quoted folder such as
+    // "/opt/a,b" stays whole in the command line.
+    const QStringList fields = SplitOutsideQuotes(line);
+    commandLine = fields.value(0);
+    name = fields.value(1);
+    iconFile = fields.value(2);
 }
 
 void TProgMan::OpenProgman()
@@ -83,14 +79,14 @@ void TProgMan::CloseProgman()
 
 void TProgMan::ExecCreateGroup(const QString& name)
 {
-    if (!ExecuteMacro(CreateGroupCommand(name), false) && OnGroupError)
+    if (!ExecuteMacro(CreateGroupCommand(name), true) && OnGroupError)
         OnGroupError(this);
-    ExecuteMacro(ShowGroupCommand(name, ShowGroup), false);
+    ExecuteMacro(ShowGroupCommand(name, ShowGroup), true);
 }
 
 void TProgMan::ExecAddItem(const QString& commandLine, const QString& name, const QString& iconFile)
 {
-    if (!ExecuteMacro(AddItemCommand(commandLine, name, iconFile), false) && OnItemError)
+    if (!ExecuteMacro(AddItemCommand(commandLine, name, iconFile), true) && OnItemError)
         OnItemError(this);
 }
 

@@ -24,7 +24,8 @@ public:
     void SetProgramItems(const QStringList& items);
     QString programGroup;
     TActivateType ShowGroup = TActivateType::activateNormalSize;
-    // Called with the component when the create command, or an item command, was not handed over.
+    // Called with the component when the create command, or an item command, was not carried out:
+    // each command waits for the service's answer, so a command it refuses is known.
     std::function<void(QObject* sender)> OnGroupError;
     std::function<void(QObject* sender)> OnItemError;
 
@@ -36,11 +37,12 @@ public:
     void ExecCreateGroup(const QString& name);
     void ExecAddItem(const QString& commandLine, const QString& name, const QString& iconFile);
 
-    // Splits an item line at its commas into command line, name and icon file; text from a
-    // third comma on is ignored.
+    // Splits an item line at its commas outside double quotes into command line, name and icon
+    // file; text from a third such comma on is ignored.
     static void SplitItem(const QString& line, QString& commandLine, QString& name, QString& iconFile);
 
-    // The command texts as they are handed over, each cut at 255 characters with its CR LF.
+    // The command texts as they are handed over, whole: a command cut short would name another
+    // program.
     static QString CreateGroupCommand(const QString& name);
     static QString ShowGroupCommand(const QString& name, TActivateType type);
     static QString AddItemCommand(const QString& commandLine, const QString& name, const QString& iconFile);

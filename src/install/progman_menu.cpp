@@ -39,27 +39,34 @@ QString trimmedQuotes(const QString& arg)
     return t.size() >= 2 && t.startsWith(u'"') && t.endsWith(u'"') ? t.mid(1, t.size() - 2) : t;
 }
 
-// Splits at commas outside double quotes.
-QStringList splitArgs(const QString& text)
+} // namespace
+
+bool IsQuoteMark(const QString& text, qsizetype i)
 {
-    QStringList args;
-    QString current;
-    bool quoted = false;
-    for (const QChar c : text) {
-        if (c == u'"')
-            quoted = !quoted;
-        if (c == u',' && !quoted) {
-            args.append(current);
-            current.clear();
-        } else {
-            current += c;
-        }
-    }
-    args.append(current);
-    return args;
+    if (text.at(i) != u'"')
+        return false;
+    qsizetype backslashes = 0;
+    while (i - backslashes > 0 && text.at(i - backslashes - 1) == u'\\')
+        ++backslashes;
+    return backslashes % 2 == 0;
 }
 
-} // namespace
+QStringList SplitOutsideQuotes(const QString& text)
+{
+    QStringList parts;
+    qsizetype start = 0;
+    bool quoted = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (IsQuoteMark(text, i))
+            quoted = !quoted;
+        else if (text[i] == u',' && !quoted) {
+            parts.append(text.mid(start, i - start));
+            start = i + 1;
+        }
+    }
+    parts.append(text.mid(start));
+    return parts;
+}
 
 MenuFolders MenuFolders::FromEnvironment()
 {
@@ -93,7 +100,7 @@ std::optional<QList<ProgmanCommand>> ParseProgmanCommands(const QString& text)
             qsizetype end = -1;
             bool quoted = false;
             for (qsizetype j = open + 1; j + 1 < n; ++j) {
-                if (text[j] == u'"')
+                if (IsQuoteMark(text, j))
                     quoted = !quoted;
                 if (quoted || text[j] != u')' || text[j + 1] != u']')
                     continue;
@@ -108,7 +115,7 @@ std::optional<QList<ProgmanCommand>> ParseProgmanCommands(const QString& text)
             if (end < 0)
                 return std::nullopt;
             command.Name = text.mid(i + 1, open - i - 1).trimmed();
-            command.Args = splitArgs(text.mid(open + 1, end - open - 1));
+            command.Args = SplitOutsideQuotes(text.mid(open + 1, end - open - 1));
             i = end + 2;
         }
         if (command.Name.isEmpty())
@@ -271,14 +278,19 @@ bool TMenuWriter::AddItem(const QString& commandLine, const QString& name, const
     }
     // An item without a name is named after its program file.
     const QString shown = name.isEmpty() ? QFileInfo(words.first()).completeBaseName() : name;
+    // An icon file without a folder lies beside the item's program, as the installer puts a
+    // program's picture with it; the menu wants the whole path.
+    QString icon = iconFile;
+    if (!icon.isEmpty() && !icon.contains(u'/') && QDir::isAbsolutePath(words.first()))
+        icon = QFileInfo(words.first()).absolutePath() + u'/' + icon;
     // Some desktops look for the program before they undo "%%", so a program whose path holds a
     // "%" is started by a shell as its own $0, which hands every word on unchanged.
     if (words.first().contains(u'%'))
         words = QStringList{QStringLiteral("/bin/sh"), QStringLiteral("-c"), QStringLiteral("exec \"$0\" \"$@\"")} + words;
     QString entry = QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\nExec=%2\n")
                         .arg(DesktopString(shown), DesktopExec(words));
-    if (!iconFile.isEmpty())
-        entry += QStringLiteral("Icon=%1\n").arg(DesktopString(iconFile));
+    if (!icon.isEmpty())
+        entry += QStringLiteral("Icon=%1\n").arg(DesktopString(icon));
     return save(ItemFile(m_current, shown), entry.toUtf8()) && writeMenu(m_current);
 }
 

@@ -27,6 +27,12 @@ struct ProgmanCommand {
     QStringList Args;
 };
 
+// Whether the double quote at i opens or closes a quoted part, as win::SplitCommandLine reads a
+// command line: a quote after an odd number of backslashes belongs to the text.
+bool IsQuoteMark(const QString& text, qsizetype i);
+// The text split at every comma that stands outside double quotes.
+QStringList SplitOutsideQuotes(const QString& text);
+
 // The commands of an execute text, which may hold several one after another. A comma or ")"
 // inside double quotes belongs to its argument; an argument that is wholly quoted loses its
 // quotes, except the first of AddItem, a command line whose quotes group its words. Nothing when

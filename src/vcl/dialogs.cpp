@@ -1,13 +1,17 @@
 #include "dialogs.h"
 
 #include "application.h"
+#include "guard.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QShortcut>
 
 namespace vcl {
 
@@ -127,17 +131,34 @@ bool TOpenDialog::Execute()
     return true;
 }
 
-bool SelectDirectory(QString& dir, const QString& title)
+namespace {
+
+bool selectDirectory(QString& dir, FileRequest request)
 {
-    FileRequest request;
     request.Kind = fdFolder;
-    request.Title = title;
     request.InitialDir = dir;
     const FileAnswer answer = dialogs().ShowFileDialog(request);
     if (!answer.Accepted)
         return false;
     dir = answer.FileName;
     return true;
+}
+
+} // namespace
+
+bool SelectDirectory(QString& dir, const QString& title)
+{
+    FileRequest request;
+    request.Title = title;
+    return selectDirectory(dir, request);
+}
+
+bool SelectDirectory(QString& dir, TSelectDirOpts options, int helpCtx)
+{
+    FileRequest request;
+    request.AllowCreate = options.testFlag(sdAllowCreate);
+    request.HelpCtx = helpCtx;
+    return selectDirectory(dir, request);
 }
 
 int QtDialogs::ShowMessageBox(const MessageRequest& request)
@@ -166,6 +187,16 @@ int QtDialogs::ShowMessageBox(const MessageRequest& request)
             box.setDefaultButton(qt);
             break;
         }
+    }
+    // Never narrower than its caption: the caption's text, in the bold face title bars use, and
+    // room beside it for the title bar's icon and buttons.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        QFont title = box.font();
+        title.setBold(true);
+        const QFontMetrics metrics(title);
+        const int width = metrics.horizontalAdvance(request.Caption) + 8 * metrics.height();
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                      grid->columnCount());
     }
     if (shown & QMessageBox::Cancel)
         box.setEscapeButton(QMessageBox::Cancel);
@@ -213,6 +244,23 @@ FileAnswer QtDialogs::ShowFileDialog(const FileRequest& request)
         dlg.setDefaultSuffix(request.DefaultExt);
     if (request.Kind != fdFolder && !request.FileName.isEmpty())
         dlg.selectFile(request.FileName);
+    // Qt's own dialog, which these two can be added to.
+    if (!request.AllowCreate || request.HelpCtx != 0)
+        dlg.setOption(QFileDialog::DontUseNativeDialog);
+    if (!request.AllowCreate) {
+        dlg.setOption(QFileDialog::ReadOnly);
+        if (auto* newFolder = dlg.findChild<QWidget*>(QStringLiteral("newFolderButton")))
+            newFolder->hide();
+    }
+    if (request.HelpCtx != 0) {
+        const int context = request.HelpCtx;
+        const auto help = [context] { Application.HelpContext(context); };
+        if (auto* buttons = dlg.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))) {
+            buttons->addButton(QDialogButtonBox::Help);
+            Connect(buttons, &QDialogButtonBox::helpRequested, &dlg, help);
+        }
+        Connect(new QShortcut(QKeySequence::HelpContents, &dlg), &QShortcut::activated, &dlg, help);
+    }
     FileAnswer answer;
     answer.FilterIndex = request.FilterIndex;
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())

@@ -90,6 +90,8 @@ struct FileRequest {
     QString FileName;
     QString DefaultExt;
     TOpenOptions Options;
+    bool AllowCreate = true; // the dialog offers to make new folders
+    int HelpCtx = 0;         // not 0: a Help button (and F1) opens this help topic
 };
 
 struct FileAnswer {
@@ -175,6 +177,13 @@ public:
 
 // The folder dialog: starts at dir and on OK sets dir to the folder chosen.
 bool SelectDirectory(QString& dir, const QString& title = QString());
+
+// The class library's folder selection with its options: new folders are offered only with
+// sdAllowCreate; a help context not 0 gives the dialog its help.
+enum TSelectDirOpt { sdAllowCreate = 0x1 };
+Q_DECLARE_FLAGS(TSelectDirOpts, TSelectDirOpt)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TSelectDirOpts)
+bool SelectDirectory(QString& dir, TSelectDirOpts options, int helpCtx);
 
 // Qt's message boxes and file dialogs.
 class QtDialogs : public Dialogs {

@@ -24,11 +24,14 @@ namespace {
 using support::ReadFile;
 using support::Scripted;
 
+// The distribution as the build makes it: a log left there by installing from it stays behind.
 void copyTree(const QString& from, const QString& to)
 {
     QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString file = it.next();
+        if (it.fileName() == QStringLiteral("install.log"))
+            continue;
         const QString target = to + file.mid(from.size());
         QDir().mkpath(QFileInfo(target).absolutePath());
         ASSERT_TRUE(QFile::copy(file, target)) << file.toStdString();
@@ -71,11 +74,10 @@ protected:
 
 TEST_F(EndToEnd, InstallsVornalisThatThenStartsAndInstallingAgainKeepsTheVersionRules)
 {
-    // First run: WIN.INI shows no engine, so the engine's setup runs first.
-    Scripted().PushAnswer(vcl::mrYes);
+    // First run: WIN.INI shows no engine, so the engine's setup runs first, without a question
+    // and with no restart to follow.
     Install();
-    EXPECT_EQ(Scripted().Texts(),
-              (QStringList{"Continue setup?", support::final_messages::kRestart}));
+    EXPECT_EQ(Scripted().Texts(), QStringList{support::final_messages::kCompleted});
     EXPECT_FALSE(win::GetPrivateProfileKeys("IDAPI", WinIni()).isEmpty());
 
     const QString program = Dist() + "/VORNALIS";
@@ -84,6 +86,9 @@ TEST_F(EndToEnd, InstallsVornalisThatThenStartsAndInstallingAgainKeepsTheVersion
     EXPECT_EQ(win::GetFileVersion(Installed("VORNALIS")), win::GetFileVersion(program));
     EXPECT_TRUE(QFileInfo(Installed("VORNALIS")).isExecutable());
     EXPECT_EQ(ReadFile(Installed("VORNALIS.html")), ReadFile(Dist() + "/VORNALIS.html"));
+    // The program's picture, for its menu entry.
+    EXPECT_TRUE(ReadFile(Installed("vornalis.png")).startsWith("\x89PNG"));
+    EXPECT_EQ(ReadFile(Installed("vornalis.png")), ReadFile(Dist() + "/vornalis.png"));
     // The FTP program goes beside the program, where the transfer looks for it.
     EXPECT_EQ(ReadFile(Installed("ws_ftp.exe")), ReadFile(Dist() + "/ws_ftp.exe"));
     EXPECT_TRUE(QFileInfo(Installed("ws_ftp.exe")).isExecutable());
@@ -93,7 +98,7 @@ TEST_F(EndToEnd, InstallsVornalisThatThenStartsAndInstallingAgainKeepsTheVersion
 
     const QString log = QString::fromUtf8(ReadFile(LogFile()));
     EXPECT_TRUE(log.startsWith("FileName\r\nWinDir\r\nAppDir\r\nCurDir\r\nDestDir\r\nSrcDir\r\n\r\n"));
-    EXPECT_EQ(log.count("*************\r\n"), 4);
+    EXPECT_EQ(log.count("*************\r\n"), 5);
     EXPECT_TRUE(log.contains("link.sqlite\r\n\r\n" + Target() + "/system\r\n\r\n" + Target() + "/system/\r\n" + Dist() + "\r\n"));
 
     // The menu: the group's directory entry, its merged menu and the program's entry.
@@ -102,6 +107,8 @@ TEST_F(EndToEnd, InstallsVornalisThatThenStartsAndInstallingAgainKeepsTheVersion
     EXPECT_EQ(MenuEntries(), (QStringList{entry, names.DirectoryFile("Vornalis"), names.MenuFile("Vornalis")}));
     // The desktop runs the installed program itself, blank and all.
     EXPECT_TRUE(ReadFile(entry).contains(("\nExec=\"" + Installed("VORNALIS") + "\"\n").toUtf8())) << ReadFile(entry).toStdString();
+    // The menu shows the program's picture.
+    EXPECT_TRUE(ReadFile(entry).contains(("\nIcon=" + Installed("vornalis.png") + "\n").toUtf8())) << ReadFile(entry).toStdString();
     for (const QString& f : {entry, names.DirectoryFile("Vornalis")}) {
         QProcess validate;
         validate.start("desktop-file-validate", {f});
@@ -154,7 +161,7 @@ TEST_F(EndToEnd, InstallsVornalisThatThenStartsAndInstallingAgainKeepsTheVersion
     EXPECT_EQ(Scripted().Texts(), (QStringList{kept, "Install completed."}));
     EXPECT_EQ(ReadFile(Installed("VORNALIS")), ReadFile(program));
     EXPECT_EQ(ReadFile(database), usersDatabase);
-    EXPECT_EQ(QString::fromUtf8(ReadFile(LogFile())).count("*************\r\n"), 12);
+    EXPECT_EQ(QString::fromUtf8(ReadFile(LogFile())).count("*************\r\n"), 15);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 
 namespace support {
 
@@ -34,6 +35,19 @@ void WriteScript(const QString& path, const QString& log, const QString& body)
                              .arg(log, body);
     WriteFile(path, text.toUtf8());
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+QStringList LaunchEntry(const QString& desktopFile, const QString& recorded)
+{
+    QFile::remove(recorded);
+    QProcess p;
+    p.start("gio", {"launch", desktopFile});
+    EXPECT_TRUE(p.waitForFinished(10000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    EXPECT_TRUE(WaitFor([&] { return ReadFile(recorded).endsWith("---\n"); }));
+    QStringList args = QString::fromUtf8(ReadFile(recorded)).split(u'\n');
+    // Less the end mark and the empty text after it.
+    return args.size() >= 2 ? args.mid(0, args.size() - 2) : QStringList{"<nothing recorded>"};
 }
 
 InstallerTest::InstallerTest() : m_savedExe(vcl::Application.ExeName())

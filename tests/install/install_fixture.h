@@ -32,8 +32,6 @@ namespace support {
 // The run's last messages.
 namespace final_messages {
 inline const QString kCompleted = QStringLiteral("Install completed.");
-inline const QString kRestart =
-    QStringLiteral("Install completed. If you installed Borland Database Engine\r\nyou should restart the machine now.");
 inline const QString kSomeErrors =
     QStringLiteral("Install finished, some errors occured and you may\r\n not be able to run the program.");
 inline const QString kAborted = QStringLiteral("Installation was aborted and the program is not installed properly.");
@@ -60,6 +58,10 @@ private:
 // A shell script that appends its arguments, one a line, to the file log, then runs the lines of
 // body.
 void WriteScript(const QString& path, const QString& log, const QString& body = QString());
+
+// Runs a desktop entry as the desktop does (gio launch) and returns the arguments that the
+// program, a WriteScript script writing to recorded, got.
+QStringList LaunchEntry(const QString& desktopFile, const QString& recorded);
 
 class InstallerTest : public ::testing::Test {
 protected:

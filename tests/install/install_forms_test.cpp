@@ -8,6 +8,7 @@
 #include "support/modal.h"
 #include "support/scripted.h"
 #include "vcl/application.h"
+#include "vcl/dialogs.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTextBrowser>
@@ -185,7 +187,6 @@ TEST_F(InstallForms, CancelDuringARunLetsTheRunEndAndThenTheProgram)
     support::WriteScript(Dist() + "/BDE/setup.exe", Root() + "/setup.log", "sleep 0.4");
     Script("[Default]\n[Groups]\nMain=%\n[Main]\nfile=0\n");
     support::WriteFile(Dist() + "/file", "x");
-    support::Scripted().PushAnswer(vcl::mrYes);
     QPointer<install::TfrmBack> back = new install::TfrmBack();
     support::WhenModal ok([&](QWidget* w) {
         auto* d = qobject_cast<TfrmInstall*>(w);
@@ -197,8 +198,39 @@ TEST_F(InstallForms, CancelDuringARunLetsTheRunEndAndThenTheProgram)
     back->show();
     EXPECT_TRUE(support::WaitFor([&] { return back.isNull(); }));
     EXPECT_EQ(support::ReadFile(Root() + "/dest/file"), "x");
-    EXPECT_EQ(support::Scripted().Texts(), (QStringList{"Continue setup?", support::final_messages::kRestart}));
+    EXPECT_EQ(support::Scripted().Texts(), QStringList{support::final_messages::kCompleted});
     delete back.data();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(InstallForms, TheCompletedBoxIsNeverNarrowerThanItsCaption)
+{
+    EngineInstalled();
+    Script("[Default]\n[Groups]\n");
+    // Qt's own boxes, as the user gets them.
+    vcl::SetDialogs(nullptr);
+    QString caption;
+    int width = 0, needed = 0;
+    support::WhenModal ok([&](QWidget* w) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        ASSERT_NE(box, nullptr);
+        caption = box->windowTitle();
+        width = box->width();
+        // A title bar shows the caption in bold with its icon and three buttons beside it; in
+        // openbox a box seven text heights wider than the caption still cut it short.
+        QFont title = box->font();
+        title.setBold(true);
+        const QFontMetrics metrics(title);
+        needed = metrics.horizontalAdvance(caption) + 8 * metrics.height();
+        box->accept();
+    });
+    Dialog().DoInstall(Dist(), Dest());
+    vcl::SetDialogs(&support::Scripted());
+    EXPECT_EQ(caption, "Information");
+    EXPECT_GE(width, needed);
 }
 
 } // namespace

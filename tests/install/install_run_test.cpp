@@ -5,16 +5,25 @@
 #include "install/gauge.h"
 #include "install/install_dialog.h"
 #include "install/install_paths.h"
+#include "install/progman_menu.h"
+#include "install/progman_service.h"
 #include "support/scripted.h"
+#include "support/unprivileged.h"
+#include "support/modal.h"
+#include "vcl/application.h"
 #include "vcl/dialogs.h"
 #include "vcl/dde.h"
 #include "win/ver.h"
 
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
 
 namespace {
@@ -30,7 +39,8 @@ protected:
     // A script that installs the files of one group into the destination folder.
     void OneGroup(const QString& entries, const QString& extra = QString())
     {
-        Script(QStringLiteral("[Default]\nName=\nFileCount=3\n[Groups]\nMain=%\n[Main]\n") + entries + extra);
+        Script(QStringLiteral("[Default]\nName=\nFileCount=%1\n[Groups]\nMain=%\n[Main]\n").arg(entries.count(u'\n')) + entries
+               + extra);
     }
     void Run() { Dialog().DoInstall(Dist(), Dest()); }
     QString Installed(const QString& name) const { return Dest() + u'/' + name; }
@@ -39,7 +49,7 @@ protected:
 
 TEST_F(InstallRun, InstallsEveryGroupIntoItsFolderAndEndsComplete)
 {
-    Script("[Default]\nName=\nFileCount=0x20\n[Groups]\nMain=%/\nSub=%/system\nBare=%SUB\n"
+    Script("[Default]\nName=\nFileCount=3\n[Groups]\nMain=%/\nSub=%/system\nBare=%SUB\n"
            "[Main]\nprog=2\nhelp.html=0\n[Sub]\ndata.db=0\n[Bare]\n");
     Source("prog", "program");
     Source("help.html", "help");
@@ -52,8 +62,8 @@ TEST_F(InstallRun, InstallsEveryGroupIntoItsFolderAndEndsComplete)
     EXPECT_EQ(ReadFile(Installed("system/data.db")), "data");
     // %SUB is the destination directly followed by SUB; a group without files still has its folder.
     EXPECT_TRUE(QDir(Dest() + "SUB").exists());
-    EXPECT_EQ(Back().gStatus->MaxValue(), 32);
-    EXPECT_EQ(Gauge(), 32);
+    EXPECT_EQ(Back().gStatus->MaxValue(), 3);
+    EXPECT_EQ(Gauge(), 3);
     EXPECT_EQ(Dialog().ErrorCount, 0);
 }
 
@@ -79,8 +89,9 @@ TEST_F(InstallRun, FileCountAndTheGauge)
         int max;
         int atEnd;
     };
-    // Fewer than the files: the bar is full early and stays so; more: it is set full at the end.
-    const Case cases[] = {{"1", 1, 1}, {"10", 10, 10}, {"0X2", 2, 2}, {"many", 100, 100}, {"", 100, 100}};
+    // Fewer than the files: the bar is full early and stays so; no number: the bar counts to 100
+    // and is set full at the end.
+    const Case cases[] = {{"1", 1, 1}, {"0X2", 2, 2}, {"many", 100, 100}, {"", 100, 100}};
     for (const Case& c : cases) {
         Script(QStringLiteral("[Default]\nFileCount=%1\n[Groups]\nMain=%\n[Main]\na=0\nb=0\n").arg(c.count));
         Source("a", "a");
@@ -246,29 +257,27 @@ TEST_F(InstallRun, AnEntryValueIsReadByItsLastDigit)
 
 TEST_F(InstallRun, AnEmptyGroupListStillCompletes)
 {
-    Script("[Default]\nFileCount=4\n[Groups]\n");
+    Script("[Default]\n[Groups]\n");
     Run();
     EXPECT_EQ(Scripted().Texts(), QStringList{kCompleted});
-    EXPECT_EQ(Gauge(), 4);
+    EXPECT_EQ(Gauge(), 100);
 }
 
 TEST_F(InstallRun, TheOkButtonRunsTheEngineStepFirst)
 {
     struct Case {
         const char* what;
-        bool engine;   // WIN.INI shows the engine
-        bool setup;    // BDE/setup.exe is there
-        std::vector<int> answers;
+        bool engine; // WIN.INI shows the engine
+        bool setup;  // BDE/setup.exe is there
         QStringList texts;
         bool installed;
     };
-    const QString cont = "Continue setup?";
+    // The engine's setup only records the engine: no question about it, and no restart.
     const QString cannot = "Can not find Setup.exe for Borland Database Engine";
     const Case cases[] = {
-        {"engine recorded", true, false, {}, {kCompleted}, true},
-        {"setup run, Yes", false, true, {vcl::mrYes}, {cont, kRestart}, true},
-        {"setup run, No", false, true, {vcl::mrNo}, {cont}, false},
-        {"no setup, folder cancelled", false, false, {}, {cannot, "Installation aborted"}, false},
+        {"engine recorded", true, false, {kCompleted}, true},
+        {"setup run", false, true, {kCompleted}, true},
+        {"no setup, folder cancelled", false, false, {cannot, "Installation aborted"}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -282,8 +291,6 @@ TEST_F(InstallRun, TheOkButtonRunsTheEngineStepFirst)
             support::WriteScript(Dist() + "/BDE/setup.exe", Root() + "/setup.log");
         else
             Scripted().PushCancel();
-        for (int a : c.answers)
-            Scripted().PushAnswer(a);
         OneGroup("file=0\n");
         Source("file", "x");
         TfrmInstall dialog;
@@ -305,12 +312,11 @@ TEST_F(InstallRun, AChosenFolderIsSearchedForTheSetupProgram)
     const QString elsewhere = Root() + "/engine disk";
     support::WriteScript(elsewhere + "/setup.exe", Root() + "/setup.log");
     Scripted().PushFile(elsewhere);
-    Scripted().PushAnswer(vcl::mrYes);
     OneGroup("file=0\n");
     Source("file", "x");
     Dialog().lDest->setText(Dest());
     Dialog().BitBtnInstallClick();
-    EXPECT_EQ(Scripted().Texts(), (QStringList{"Can not find Setup.exe for Borland Database Engine", "Continue setup?", kRestart}));
+    EXPECT_EQ(Scripted().Texts(), (QStringList{"Can not find Setup.exe for Borland Database Engine", kCompleted}));
     EXPECT_EQ(ReadFile(Root() + "/setup.log"), "---\n");
 }
 
@@ -320,7 +326,6 @@ TEST_F(InstallRun, ASecondOkPressDuringARunStartsNoSecondRun)
     support::WriteScript(Dist() + "/BDE/setup.exe", Root() + "/setup.log", "sleep 0.5");
     OneGroup("file=0\n");
     Source("file", "x");
-    Scripted().PushAnswer(vcl::mrYes);
     Dialog().lDest->setText(Dest());
     bool wasRunning = false;
     QTimer::singleShot(150, [&] {
@@ -329,7 +334,7 @@ TEST_F(InstallRun, ASecondOkPressDuringARunStartsNoSecondRun)
     });
     Dialog().BitBtnInstall->click();
     EXPECT_TRUE(wasRunning);
-    EXPECT_EQ(Scripted().Texts(), (QStringList{"Continue setup?", kRestart}));
+    EXPECT_EQ(Scripted().Texts(), QStringList{kCompleted});
     EXPECT_EQ(ReadFile(Root() + "/setup.log"), "---\n");
     EXPECT_FALSE(Dialog().Running());
 }
@@ -353,15 +358,12 @@ TEST_F(InstallRun, ProgramItemsComeFromTheScriptWhenItNamesTheProduct)
         QString destination;
         QStringList commands;
     };
-    const QString spaced = Root() + "/my dest";
+    // The destination is quoted in every command line that it begins; a "%" elsewhere stays.
     const Case cases[] = {
         {"no Name: no group", "", Dest(), {}},
         {"items with and without an icon", "Prod", Dest(),
-         {"[CreateGroup(Prod)]\r\n", "[ShowGroup(Prod,1)]\r\n", "[AddItem(" + Dest() + "/prog -x,Prog,%/icon.png)]\r\n",
-          "[AddItem(" + Dest() + "/help.html)]\r\n", "[AddItem(xdg-open %/help.html,Help)]\r\n"}},
-        {"a destination with a blank is quoted in command lines", "Prod", spaced,
-         {"[CreateGroup(Prod)]\r\n", "[ShowGroup(Prod,1)]\r\n", "[AddItem(\"" + spaced + "\"/prog -x,Prog,%/icon.png)]\r\n",
-          "[AddItem(\"" + spaced + "\"/help.html)]\r\n", "[AddItem(xdg-open %/help.html,Help)]\r\n"}},
+         {"[CreateGroup(Prod)]\r\n", "[ShowGroup(Prod,1)]\r\n", "[AddItem(\"" + Dest() + "\"/prog -x,Prog,%/icon.png)]\r\n",
+          "[AddItem(\"" + Dest() + "\"/help.html)]\r\n", "[AddItem(xdg-open %/help.html,Help)]\r\n"}},
     };
     vcl::DdeServer progman("progman");
     QStringList received;
@@ -381,6 +383,166 @@ TEST_F(InstallRun, ProgramItemsComeFromTheScriptWhenItNamesTheProduct)
         // Closing the conversation waited for the service to answer the last command.
         EXPECT_EQ(received, c.commands);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(InstallRun, AScriptCutShortInstallsNothing)
+{
+    const QString whole = "[Default]\nName=\nFileCount=3\n[Groups]\nMain=%\nSub=%/system\n[Main]\na=0\nb=0\n[Sub]\nc=0\n";
+    // Cut in the last entry, before the last group's section, and within the group list.
+    const std::pair<QString, int> cuts[] = {
+        {whole.left(whole.indexOf("c=0") + 2), 2}, {whole.left(whole.indexOf("[Sub]")), 2}, {whole.left(whole.indexOf("Sub=")), 0}};
+    for (const QString& name : {"a", "b", "c"})
+        Source(name, name.toUtf8());
+    for (const auto& [script, named] : cuts) {
+        SCOPED_TRACE(script.toStdString());
+        Scripted().Reset();
+        Script(script);
+        Run();
+        EXPECT_EQ(Scripted().Texts(), QStringList{QString("install.ini is incomplete: it names %1 of 3 files.").arg(named)});
+        EXPECT_EQ(Scripted().Boxes.value(0).Type, vcl::mtError);
+        EXPECT_FALSE(QDir(Dest()).exists());
+        EXPECT_FALSE(QFile::exists(LogFile()));
+    }
+    Scripted().Reset();
+    Script(whole);
+    Run();
+    EXPECT_EQ(Scripted().Texts(), QStringList{kCompleted});
+    EXPECT_EQ(ReadFile(Installed("system/c")), "c");
+}
+
+TEST_F(InstallRun, AScriptThatCannotBeReadInstallsNothing)
+{
+    OneGroup("a=0\n");
+    Source("a", "a");
+    const QString script = Dist() + "/Install.ini";
+    ASSERT_TRUE(QFile::setPermissions(script, QFile::Permissions()));
+    EXPECT_TRUE(support::RunUnprivileged({Root(), Dist(), script}, [&] {
+        Run();
+        return Scripted().Texts() == QStringList{"Could not read install.ini"} && !QDir(Dest()).exists();
+    }));
+}
+
+TEST_F(InstallRun, ALongDestinationIsUsedWhole)
+{
+    // Longer than 255 characters in all, each name within the system's limit.
+    const QString dest = Root() + "/" + QString(100, u'd') + "/" + QString(100, u'e') + "/" + QString(100, u'f');
+    Script("[Default]\nName=\nFileCount=2\n[Groups]\nMain=%\nDatabase=%/system\n[Main]\nprog=0\n[Database]\ndata.db=0\n");
+    Source("prog", "program");
+    Source("data.db", "data");
+    Dialog().DoInstall(Dist(), dest);
+    EXPECT_EQ(Scripted().Texts(), QStringList{kCompleted});
+    EXPECT_EQ(ReadFile(dest + "/prog"), "program");
+    EXPECT_EQ(ReadFile(dest + "/system/data.db"), "data");
+}
+
+// The progman service in this process, writing its menu files below the test's folder.
+class InstallMenu : public InstallRun {
+protected:
+    InstallMenu() { EXPECT_TRUE(m_service.Start()) << m_service.Error().toStdString(); }
+
+    install::TMenuWriter Files() const { return install::TMenuWriter(install::MenuFolders::FromEnvironment()); }
+
+private:
+    install::TProgmanService m_service;
+};
+
+TEST_F(InstallMenu, EveryProgramItemRunsTheInstalledProgramWhateverTheDestinationHolds)
+{
+    const QString recorded = Root() + "/args.txt";
+    support::WriteScript(Dist() + "/prog", recorded);
+    const QString destinations[] = {
+        Root() + "/plain",
+        Root() + "/with,comma",
+        Root() + "/with \"quote\"",
+        Root() + "/with)]bracket",
+        Root() + "/trailing\\",
+        Root() + "/" + QString(100, u'd') + "/" + QString(100, u'e') + "/" + QString(100, u'f'),
+    };
+    for (const QString& dest : destinations) {
+        SCOPED_TRACE(dest.toStdString());
+        Scripted().Reset();
+        QDir(DataHome() + "/applications").removeRecursively();
+        Script("[Default]\nName=Prod\nFileCount=1\n[Groups]\nMain=%\n[Main]\nprog=0\n[ProgramItems]\n%/prog first,Prog=\n");
+        Dialog().DoInstall(Dist(), dest);
+        EXPECT_EQ(Scripted().Texts(), QStringList{kCompleted});
+        const QString entry = Files().ItemFile("Prod", "Prog");
+        ASSERT_TRUE(QFile::exists(entry));
+        // The installed copy runs, with its argument: the entry names the whole path.
+        EXPECT_EQ(support::LaunchEntry(entry, recorded), QStringList{"first"});
+        EXPECT_TRUE(ReadFile(entry).contains("\nName=Prog\n"));
+    }
+}
+
+TEST_F(InstallRun, AGroupCommandTheServiceRefusesIsAnErrorOfTheRun)
+{
+    vcl::DdeServer progman("progman");
+    QStringList refused;
+    progman.OnExecute = [&](const QString&, const QString& command) {
+        refused.append(command);
+        return command.startsWith("[ShowGroup");
+    };
+    ASSERT_TRUE(progman.Start());
+    Script("[Default]\nName=Prod\n[Groups]\n[ProgramItems]\n%/a,A=\n%/b,B=\n");
+    Run();
+    EXPECT_EQ(Scripted().Texts(), (QStringList{"Could not create the program group Prod",
+                                               "Could not add a program item to the group Prod",
+                                               "Could not add a program item to the group Prod", kSomeErrors}));
+    EXPECT_EQ(Scripted().Boxes.value(0).Type, vcl::mtError);
+    EXPECT_EQ(Dialog().ErrorCount, 3);
+    EXPECT_EQ(refused.size(), 4);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(InstallRun, TheEngineFolderDialogOffersNoNewFolderAndHasItsHelp)
+{
+    Scripted().PushCancel();
+    OneGroup("file=0\n");
+    Source("file", "x");
+    Dialog().lDest->setText(Dest());
+    Dialog().BitBtnInstallClick();
+    ASSERT_EQ(Scripted().FileDialogs.size(), 1);
+    const vcl::FileRequest request = Scripted().FileDialogs[0].Request;
+    EXPECT_FALSE(request.AllowCreate);
+    EXPECT_EQ(request.HelpCtx, 10);
+
+    // The same request in Qt's dialog, as the user gets it.
+    ASSERT_TRUE(QFile::copy(VORNALIS_DIST_DIR "/Install.html", Dist() + "/Install.html"));
+    vcl::Application.HelpFile = Dist() + "/Install.hlp";
+    support::WhenModal look([&](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        ASSERT_NE(dialog, nullptr);
+        auto* newFolder = dialog->findChild<QWidget*>("newFolderButton");
+        ASSERT_NE(newFolder, nullptr);
+        EXPECT_FALSE(newFolder->isVisible());
+        auto* buttons = dialog->findChild<QDialogButtonBox*>("buttonBox");
+        ASSERT_NE(buttons, nullptr);
+        QPushButton* help = buttons->button(QDialogButtonBox::Help);
+        ASSERT_NE(help, nullptr);
+        const std::pair<const char*, std::function<void()>> ways[] = {
+            {"F1",
+             [&] {
+                 dialog->activateWindow();
+                 ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+                 QTest::keyClick(dialog, Qt::Key_F1);
+             }},
+            {"Help", [&] { help->click(); }}};
+        for (const auto& [what, open] : ways) {
+            SCOPED_TRACE(what);
+            vcl::Application.ReleaseWindows();
+            open();
+            ASSERT_NE(vcl::Application.HelpWindow(), nullptr);
+            EXPECT_EQ(vcl::Application.HelpWindow()->source().fragment(), "context-10");
+        }
+        dialog->reject();
+    });
+    EXPECT_FALSE(vcl::QtDialogs().ShowFileDialog(request).Accepted);
 }
 
 } // namespace

@@ -31,10 +31,10 @@ TEST(InstallPaths, ExpandDestDirReplacesOnlyALeadingPercent)
         ExpandDestDir(path, "/opt/app");
         EXPECT_EQ(path, out) << in.toStdString();
     }
-    // The result is cut at 255 characters.
-    QString path = "%/tail";
+    // A long destination is used whole: cut short, it would name another folder.
+    QString path = "%/system";
     ExpandDestDir(path, QString(300, u'd'));
-    EXPECT_EQ(path, QString(255, u'd'));
+    EXPECT_EQ(path, QString(300, u'd') + "/system");
 }
 
 } // namespace

@@ -31,6 +31,10 @@ TEST(ProgManCommands, ItemLinesBecomeAddItemCommands)
         {"/opt/app/run,,/opt/app/icon.png", "[AddItem(/opt/app/run,,/opt/app/icon.png)]\r\n"},
         {"/opt/app/run,Name,icon,fourth,fifth", "[AddItem(/opt/app/run,Name,icon)]\r\n"},
         {"", "[AddItem()]\r\n"},
+        // A comma inside double quotes belongs to its field; an escaped quote does not end them.
+        {"\"/opt/a,b\"/run -x,Name", "[AddItem(\"/opt/a,b\"/run -x,Name)]\r\n"},
+        {"\"/opt/a\\\",b\"/run,Name,icon", "[AddItem(\"/opt/a\\\",b\"/run,Name,icon)]\r\n"},
+        {"\"/opt/a\\\\\"/run,Name", "[AddItem(\"/opt/a\\\\\"/run,Name)]\r\n"},
     };
     for (const Case& c : cases) {
         QString commandLine, name, icon;
@@ -50,9 +54,9 @@ TEST(ProgManCommands, GroupCommandsAndTheirLimit)
     };
     for (const auto& [type, text] : shows)
         EXPECT_EQ(TProgMan::ShowGroupCommand("G", type), text);
-    // A command longer than 255 characters is cut, its end included.
-    const QString cut = TProgMan::AddItemCommand(QString(260, u'x'), "Name", QString());
-    EXPECT_EQ(cut, "[AddItem(" + QString(246, u'x'));
+    // A long command is handed over whole: cut short, it would name another program.
+    const QString whole = TProgMan::AddItemCommand(QString(260, u'x'), "Name", QString());
+    EXPECT_EQ(whole, "[AddItem(" + QString(260, u'x') + ",Name)]\r\n");
 }
 
 class ProgManConversation : public support::InstallerTest {};
@@ -121,6 +125,9 @@ TEST(ProgmanParse, ReadsTheCommandsOfAnExecuteText)
         {"[CreateGroup(\"A, B\")][ShowGroup(A, B,1)]", {"CreateGroup", "ShowGroup"}, {{"A, B"}, {"A", "B", "1"}}},
         {"[AddItem(\"/opt/my app/run\" -x,Run (fast),/i.png)]", {"AddItem"}, {{"\"/opt/my app/run\" -x", "Run (fast)", "/i.png"}}},
         {"[AddItem(/bin/echo a)b,Name)]", {"AddItem"}, {{"/bin/echo a)b", "Name"}}},
+        // An escaped quote stays inside the quoted part, with the comma and ")]" after it.
+        {"[AddItem(\"/opt/a\\\",b)]\"/run,Name)]", {"AddItem"}, {{"\"/opt/a\\\",b)]\"/run", "Name"}}},
+        {"[AddItem(\"/opt/a\\\\\"/run,Name)]", {"AddItem"}, {{"\"/opt/a\\\\\"/run", "Name"}}},
         {"[Reload]", {"Reload"}, {{}}},
     };
     for (const Case& c : cases) {
@@ -164,19 +171,6 @@ protected:
         return p.exitCode() == 0 && !out.contains("error") ? QString() : out + " (exit " + QString::number(p.exitCode()) + ")";
     }
 
-    // Runs the entry as the desktop does and returns the arguments the program got.
-    QStringList Launch(const QString& desktopFile, const QString& recorded)
-    {
-        QFile::remove(recorded);
-        QProcess p;
-        p.start("gio", {"launch", desktopFile});
-        EXPECT_TRUE(p.waitForFinished(10000));
-        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-        EXPECT_TRUE(support::WaitFor([&] { return support::ReadFile(recorded).endsWith("---\n"); }));
-        QStringList args = QString::fromUtf8(support::ReadFile(recorded)).split(u'\n');
-        // Less the end mark and the empty text after it.
-        return args.size() >= 2 ? args.mid(0, args.size() - 2) : QStringList{"<nothing recorded>"};
-    }
 };
 
 TEST_F(ProgmanMenuFiles, GroupAndItemsAreValidEntriesThatRunExactlyTheirCommand)
@@ -205,7 +199,7 @@ TEST_F(ProgmanMenuFiles, GroupAndItemsAreValidEntriesThatRunExactlyTheirCommand)
         const QString file = writer.ItemFile("Mÿ Group", c.name);
         ASSERT_TRUE(QFile::exists(file)) << file.toStdString();
         EXPECT_EQ(Validate(file), QString()) << c.name.toStdString();
-        EXPECT_EQ(Launch(file, recorded), c.args) << c.name.toStdString();
+        EXPECT_EQ(support::LaunchEntry(file, recorded), c.args) << c.name.toStdString();
     }
     const QString first = QString::fromUtf8(support::ReadFile(writer.ItemFile("Mÿ Group", cases[0].name)));
     EXPECT_TRUE(first.contains("\nName=Run \"it\" 100% Ünï\n")) << first.toStdString();
@@ -222,6 +216,26 @@ TEST_F(ProgmanMenuFiles, GroupAndItemsAreValidEntriesThatRunExactlyTheirCommand)
     for (const Case& c : cases)
         EXPECT_TRUE(menu.contains("<Filename>" + QFileInfo(writer.ItemFile("Mÿ Group", c.name)).fileName() + "</Filename>"));
     EXPECT_TRUE(menu.startsWith("<!DOCTYPE Menu"));
+}
+
+TEST_F(ProgmanMenuFiles, AnIconWithoutAFolderLiesBesideTheProgram)
+{
+    TMenuWriter writer(install::MenuFolders::FromEnvironment());
+    ASSERT_TRUE(writer.CreateGroup("G"));
+    struct Case {
+        QString commandLine, icon, expected;
+    };
+    const Case cases[] = {
+        {"/opt/app/run -x", "run.png", "/opt/app/run.png"},
+        {"\"/opt/my app/run\"", "run.png", "/opt/my app/run.png"},
+        {"/opt/app/run", "/usr/share/icons/run.png", "/usr/share/icons/run.png"},
+        {"xdg-open /opt/app/help.html", "help-browser", "help-browser"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(writer.AddItem(c.commandLine, "Item", c.icon)) << writer.Error().toStdString();
+        const QString entry = QString::fromUtf8(support::ReadFile(writer.ItemFile("G", "Item")));
+        EXPECT_TRUE(entry.contains("\nIcon=" + c.expected + "\n")) << entry.toStdString();
+    }
 }
 
 TEST_F(ProgmanMenuFiles, CommandsActOnTheCurrentGroup)
