@@ -167,6 +167,31 @@ TEST_F(QuickLinksEditorTest, AQuickLinksPageWithoutTemplateOpensAsNewAndOkReplac
     EXPECT_EQ(templateRow(2), QStringLiteral("3,2,2,53,1,Lost,1"));
 }
 
+TEST_F(QuickLinksEditorTest, CategoriesOfTheSameNameKeepTheirOwnIds)
+{
+    sql("INSERT INTO KATEGORI (KatID, Kategori) VALUES (5, 'News'), (6, 'News'), (8, 'news')");
+    addPage(1, "Home", 0);
+    open();
+    {
+        TfrmTemplate f;
+        pick(f.SrcList, {"News", "news"});
+        f.IncludeBtnClick();
+        EXPECT_EQ(f.DstList->Items(), (QStringList{"News", "News", "news"}));
+        f.OKBtnClick();
+    }
+    EXPECT_EQ(chosen(1), (QStringList{"5", "6", "8"}));
+    // Reopened, moved out and back in with the move-all buttons: still each its own.
+    TfrmTemplate f;
+    EXPECT_EQ(f.DstList->Items(), (QStringList{"News", "News", "news"}));
+    f.ExcAllBtnClick();
+    pick(f.SrcList, {"Art"});
+    f.IncludeBtnClick();
+    f.ExcludeBtnClick();
+    f.IncAllBtnClick();
+    f.OKBtnClick();
+    EXPECT_EQ(chosen(1), (QStringList{"9", "4", "7", "3", "5", "6", "8"}));
+}
+
 TEST_F(QuickLinksEditorTest, DualListEdgeCases)
 {
     addPage(1, "Home", 0);
