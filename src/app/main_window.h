@@ -5,6 +5,7 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 
@@ -227,6 +228,11 @@ private:
     // The id of the page table's row, as the 16-bit value the list is re-positioned by.
     int16_t CurrentPageId();
     QToolButton* SpeedButton(const char* name, const QString& hint, int left, int style);
+    // The page row's field values as text.
+    QStringList PageRowValues();
+
+    // A new page row as it stood when it was started, before the user changed anything.
+    QStringList m_newPageStart;
 };
 
 // Set while the main window exists.
