@@ -406,6 +406,17 @@ bool TfrmData::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
+void TfrmData::keyPressEvent(QKeyEvent* event)
+{
+    // The window has no Cancel: Escape only cancels the edit of the text (the memo's own), and
+    // never closes the window.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
 void TfrmData::Open1Click()
 {
     vcl::TOpenDialog dialog(QStringLiteral("OpenDialog1"));

@@ -381,6 +381,26 @@ TEST_F(QuickLinksEditorTest, HelpOpensAtTheEditorsTopic)
     f.reject();
 }
 
+TEST_F(QuickLinksEditorTest, EscapeIsCancel)
+{
+    addPage(1, "Home", 0);
+    open();
+    {
+        TfrmTemplate f;
+        f.show();
+        QApplication::setActiveWindow(&f);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+        pick(f.SrcList, {"Art"});
+        f.IncludeBtnClick();
+        QTest::keyClick(f.SrcList, Qt::Key_Escape);
+        EXPECT_EQ(f.result(), QDialog::Rejected);
+        EXPECT_FALSE(f.isVisible());
+    }
+    EXPECT_EQ(text("SELECT count(*) FROM TEMPLATE"), QStringLiteral("0"));
+    EXPECT_EQ(kind(1), QStringLiteral("0"));
+    EXPECT_TRUE(w->isVisible());
+}
+
 TEST_F(QuickLinksEditorTest, MainWindowCommandOpensTheEditorOrSaysThereIsNoPage)
 {
     open();
