@@ -365,23 +365,7 @@ TEST_F(QuickLinksEditorTest, IdsBeyondTheSmallIntegerFieldsAreRefusedBeforeAnyth
     f.reject();
 }
 
-TEST_F(QuickLinksEditorTest, HelpOpensAtTheEditorsTopic)
-{
-    addPage(1, "Home", 0);
-    open();
-    TfrmTemplate f;
-    f.show();
-    QApplication::setActiveWindow(&f);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
-    QTest::keyClick(f.dbeHead, Qt::Key_F1);
-    QTextBrowser* help = vcl::Application.HelpWindow();
-    ASSERT_NE(help, nullptr);
-    EXPECT_EQ(help->source().fragment(), QStringLiteral("context-30"));
-    help->close();
-    f.reject();
-}
-
-TEST_F(QuickLinksEditorTest, EscapeIsCancel)
+TEST_F(QuickLinksEditorTest, F1OpensTheEditorsTopicAndEscapeIsCancel)
 {
     addPage(1, "Home", 0);
     open();
@@ -390,6 +374,12 @@ TEST_F(QuickLinksEditorTest, EscapeIsCancel)
         f.show();
         QApplication::setActiveWindow(&f);
         ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+        QTest::keyClick(f.dbeHead, Qt::Key_F1);
+        QTextBrowser* help = vcl::Application.HelpWindow();
+        ASSERT_NE(help, nullptr);
+        EXPECT_EQ(help->source().fragment(), QStringLiteral("context-30"));
+        help->close();
+        QApplication::setActiveWindow(&f);
         pick(f.SrcList, {"Art"});
         f.IncludeBtnClick();
         QTest::keyClick(f.SrcList, Qt::Key_Escape);
