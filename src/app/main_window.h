@@ -4,10 +4,12 @@
 #include "vcl/dialogs.h"
 
 #include <QMainWindow>
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
+#include <optional>
 
 class QAction;
 class QCheckBox;
@@ -62,6 +64,12 @@ public:
     void FormShow();
     bool FormClose();
     void FormDestroy();
+
+    // A tool window that takes this window's place while it is open hides it with HideForTool and
+    // gives it back with ShowAfterTool once the tool window is off the screen. The window comes
+    // back where it stood: its place is set again, so the window manager does not place it anew.
+    void HideForTool();
+    void ShowAfterTool();
 
     void Exit1Click();
     void Help2Click();
@@ -214,7 +222,6 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -233,6 +240,8 @@ private:
 
     // A new page row as it stood when it was started, before the user changed anything.
     QStringList m_newPageStart;
+    // Where the window stood when a tool window hid it.
+    std::optional<QPoint> m_placeBeforeTool;
 };
 
 // Set while the main window exists.

@@ -216,14 +216,18 @@ TfrmTemplate::TfrmTemplate(QWidget* parent) : QDialog(parent)
     } catch (...) {
         // No row may stay in editing in the main window's table when the window cannot open.
         vcl::Guard([this] { FormClose(); });
+        giveBackMainWindow();
         throw;
     }
 }
 
 TfrmTemplate::~TfrmTemplate()
 {
-    if (!m_closed)
+    if (!m_closed) {
+        hide();
         vcl::Guard([this] { FormClose(); });
+        giveBackMainWindow();
+    }
     if (frmTemplate == this)
         frmTemplate = nullptr;
 }
@@ -297,7 +301,7 @@ void TfrmTemplate::FormCreate()
     vcl::Connect(dbcbItems, &QCheckBox::toggled, this, [this] { dbcbItemsClick(); });
     dbcbItemsClick();
     dbeHead->setFocus();
-    main.hide();
+    main.HideForTool();
 }
 
 void TfrmTemplate::FormClose()
@@ -306,15 +310,24 @@ void TfrmTemplate::FormClose()
     app::TfrmMain& main = mainWindow();
     // A row still in editing is dropped: only OK writes.
     main.tblTmplt->Close();
-    main.show();
     qryHtml->Close();
 }
 
 void TfrmTemplate::done(int result)
 {
-    if (!m_closed)
+    const bool closing = !m_closed;
+    if (closing)
         vcl::Guard([this] { FormClose(); });
     QDialog::done(result);
+    // Once this window is off the screen.
+    if (closing)
+        giveBackMainWindow();
+}
+
+void TfrmTemplate::giveBackMainWindow()
+{
+    if (app::frmMain)
+        app::frmMain->ShowAfterTool();
 }
 
 void TfrmTemplate::FillcbHtml()

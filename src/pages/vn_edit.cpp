@@ -129,8 +129,7 @@ TfrmData::TfrmData(QWidget* parent) : QDialog(parent)
         tblData->Close();
         tblHtml->Close();
         qryHtml->Unprepare();
-        if (app::frmMain)
-            app::frmMain->show();
+        giveBackMainWindow();
         throw;
     }
 }
@@ -141,10 +140,10 @@ TfrmData::~TfrmData()
     vcl::Guard([this] { Placement->SavePlacement(); });
     if (!m_closed) {
         // Freed without closing: nothing is stored, and the main window comes back.
+        hide();
         tblData->BeforeClose = nullptr;
         tblData->Close();
-        if (app::frmMain)
-            app::frmMain->show();
+        giveBackMainWindow();
     }
     delete m_katListe;
     delete m_urlListe;
@@ -295,7 +294,7 @@ void TfrmData::FormCreate()
     tblHtml->Open();
     qryHtml->Prepare();
     HtmlInit();
-    main.hide();
+    main.HideForTool();
     initPreviewBtn();
     SaveonGenerate1->setChecked(main.Config.SaveOnGenerate);
     if (!tblData->FindKey({m_pageId}))
@@ -603,9 +602,14 @@ bool TfrmData::FormClose()
     delete m_urlListe;
     m_urlListe = nullptr;
     FKatListeCreated = FUrlListeCreated = false;
-    main.show();
     qryHtml->Unprepare();
     return true;
+}
+
+void TfrmData::giveBackMainWindow()
+{
+    if (app::frmMain)
+        app::frmMain->ShowAfterTool();
 }
 
 void TfrmData::done(int result)
@@ -616,6 +620,10 @@ void TfrmData::done(int result)
         // A failed save keeps the window open with the text still in editing.
         if (!closed)
             return;
+        QDialog::done(result);
+        // Once this window is off the screen.
+        giveBackMainWindow();
+        return;
     }
     QDialog::done(result);
 }
