@@ -4,6 +4,7 @@
 
 #include "components/placemnt.h"
 #include "db/table.h"
+#include "dbctrls/dbmemo.h"
 #include "dbctrls/dbgrid.h"
 #include "dbctrls/dbnavigator.h"
 #include "vcl/application.h"
@@ -84,15 +85,63 @@ db::TTable* TPickerForm::CategoryTable()
     return table;
 }
 
+namespace {
+
+// The frame that the window manager draws around a window. Before a window is first shown its own
+// is not known yet; the frame of the window that opened it stands in for it.
+QMargins frameOf(const QWidget& window, const QWidget& standIn)
+{
+    auto margins = [](const QWidget& w) {
+        const QRect frame = w.frameGeometry(), inner = w.geometry();
+        return QMargins(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+                        frame.bottom() - inner.bottom());
+    };
+    const QMargins own = margins(window);
+    return own.isNull() ? margins(standIn) : own;
+}
+
+} // namespace
+
+QPoint TPickerForm::besideOpener() const
+{
+    const QWidget& opener = *parentWidget();
+    const QRect room = screen() ? screen()->availableGeometry() : QRect(QPoint(0, 0), QSize(1 << 20, 1 << 20));
+    const QRect editor = opener.frameGeometry();
+    const QSize size = geometry().marginsAdded(frameOf(*this, opener)).size();
+    const int gap = FirstOffset.x();
+    const int top = qBound(room.top(), editor.top() + FirstOffset.y(), qMax(room.top(), room.bottom() + 1 - size.height()));
+    // Right of it, else left of it.
+    if (editor.right() + gap + size.width() <= room.right())
+        return {editor.right() + 1 + gap, top};
+    if (editor.left() - gap - size.width() >= room.left())
+        return {editor.left() - gap - size.width(), top};
+    // No room beside it: over its text at its right edge, below its menu and tool bar, which
+    // stay in sight.
+    int controlsBottom = editor.top();
+    if (const auto* vnEdit = qobject_cast<const TfrmData*>(&opener))
+        controlsBottom = vnEdit->MemoData->mapToGlobal(QPoint(0, 0)).y();
+    const int right = qMin(editor.right(), room.right());
+    return {qMax(room.left(), right + 1 - gap - size.width()), qMax(top, controlsBottom + gap)};
+}
+
 void TPickerForm::RestorePlacement()
 {
     // "Vornalis.ini" in the program's folder.
     Placement->IniFileName = QFileInfo(vcl::Application.ExeName()).path() + QStringLiteral("/Vornalis.ini");
     const bool stored = vcl::TIniFile(Placement->IniFileName).ReadInteger(Placement->Section, QStringLiteral("PlaceNormPosR"), 0) != 0;
     Placement->RestorePlacement();
-    // Never placed before: beside the window that opened it.
-    if (!stored && parentWidget() && !m_placed)
-        move(parentWidget()->frameGeometry().topRight() + FirstOffset);
+    // Never placed before: beside the window that opened it, clear of its controls.
+    if (!stored && parentWidget() && !m_placed) {
+        const QMargins frame = frameOf(*this, *parentWidget());
+        const QPoint inner = besideOpener() + QPoint(frame.left(), frame.top());
+        // Below a window too low for the room left under the opener's controls, it is shortened.
+        const QRect room = screen() ? screen()->availableGeometry() : QRect();
+        if (room.isValid() && inner.y() + height() + frame.bottom() > room.bottom() + 1)
+            resize(width(), qMax(minimumSizeHint().height(), room.bottom() + 1 - frame.bottom() - inner.y()));
+        move(inner - (geometry().topLeft() - frameGeometry().topLeft()));
+        m_placed = true;
+        return;
+    }
     m_placed = true;
     // Whole on the screen, wherever an old placement put it.
     if (const QScreen* screen = this->screen()) {

@@ -54,6 +54,9 @@ protected:
     QPoint FirstOffset{8, 0};
 
 private:
+    // The frame position of a first opening beside the opener, clear of its menu and tool bar.
+    QPoint besideOpener() const;
+
     bool m_placed = false;
 };
 
