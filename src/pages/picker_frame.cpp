@@ -102,26 +102,40 @@ QMargins frameOf(const QWidget& window, const QWidget& standIn)
 
 } // namespace
 
-QPoint TPickerForm::besideOpener() const
+QRect TPickerForm::besideOpener(const QMargins& frame) const
 {
     const QWidget& opener = *parentWidget();
     const QRect room = screen() ? screen()->availableGeometry() : QRect(QPoint(0, 0), QSize(1 << 20, 1 << 20));
     const QRect editor = opener.frameGeometry();
-    const QSize size = geometry().marginsAdded(frameOf(*this, opener)).size();
+    QRect place(QPoint(0, 0), geometry().marginsAdded(frame).size());
     const int gap = FirstOffset.x();
-    const int top = qBound(room.top(), editor.top() + FirstOffset.y(), qMax(room.top(), room.bottom() + 1 - size.height()));
+    place.moveTop(qBound(room.top(), editor.top() + FirstOffset.y(), qMax(room.top(), room.bottom() + 1 - place.height())));
     // Right of it, else left of it.
-    if (editor.right() + gap + size.width() <= room.right())
-        return {editor.right() + 1 + gap, top};
-    if (editor.left() - gap - size.width() >= room.left())
-        return {editor.left() - gap - size.width(), top};
-    // No room beside it: over its text at its right edge, below its menu and tool bar, which
-    // stay in sight.
-    int controlsBottom = editor.top();
-    if (const auto* vnEdit = qobject_cast<const TfrmData*>(&opener))
-        controlsBottom = vnEdit->MemoData->mapToGlobal(QPoint(0, 0)).y();
-    const int right = qMin(editor.right(), room.right());
-    return {qMax(room.left(), right + 1 - gap - size.width()), qMax(top, controlsBottom + gap)};
+    if (editor.right() + gap + place.width() <= room.right()) {
+        place.moveLeft(editor.right() + 1 + gap);
+        return place;
+    }
+    if (editor.left() - gap - place.width() >= room.left()) {
+        place.moveRight(editor.left() - 1 - gap);
+        return place;
+    }
+    // No room beside it: over its text at its right edge, clear of its menu, tool bar and scroll
+    // bars, which stay in sight; shortened when the text is lower than the window.
+    QRect text = editor.intersected(room);
+    if (const auto* vnEdit = qobject_cast<const TfrmData*>(&opener)) {
+        const QWidget* area = vnEdit->MemoData->viewport();
+        text = QRect(area->mapToGlobal(QPoint(0, 0)), area->size()).intersected(room);
+    }
+    text.adjust(gap, gap, -gap, -gap);
+    place.moveRight(text.right());
+    if (place.left() < room.left())
+        place.moveLeft(room.left());
+    place.moveTop(qMax(place.top(), text.top()));
+    if (place.bottom() > text.bottom())
+        place.moveBottom(text.bottom());
+    if (place.top() < text.top())
+        place.setTop(text.top());
+    return place;
 }
 
 void TPickerForm::RestorePlacement()
@@ -133,12 +147,10 @@ void TPickerForm::RestorePlacement()
     // Never placed before: beside the window that opened it, clear of its controls.
     if (!stored && parentWidget() && !m_placed) {
         const QMargins frame = frameOf(*this, *parentWidget());
-        const QPoint inner = besideOpener() + QPoint(frame.left(), frame.top());
-        // Below a window too low for the room left under the opener's controls, it is shortened.
-        const QRect room = screen() ? screen()->availableGeometry() : QRect();
-        if (room.isValid() && inner.y() + height() + frame.bottom() > room.bottom() + 1)
-            resize(width(), qMax(minimumSizeHint().height(), room.bottom() + 1 - frame.bottom() - inner.y()));
-        move(inner - (geometry().topLeft() - frameGeometry().topLeft()));
+        const QRect inner = besideOpener(frame).marginsRemoved(frame);
+        resize(width(), qMax(minimumSizeHint().height(), inner.height()));
+        // move() takes the frame's place, as far as the window knows its frame yet.
+        move(inner.topLeft() - (geometry().topLeft() - frameGeometry().topLeft()));
         m_placed = true;
         return;
     }

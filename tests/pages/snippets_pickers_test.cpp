@@ -246,6 +246,8 @@ TEST_F(PickersTest, APickerFirstOpensBesideVnEditAndNeverOverItsControls)
         // The menu bar and the tool bar, from the window's top down to the text.
         const QRect controls(f->frameGeometry().topLeft(),
                              QPoint(f->frameGeometry().right(), f->MemoData->mapToGlobal(QPoint(0, 0)).y() - 1));
+        const QWidget* textArea = f->MemoData->viewport();
+        const QRect text(textArea->mapToGlobal(QPoint(0, 0)), textArea->size());
         f->btnKat->click();
         f->btnUrlListe->click();
         for (QWidget* picker : std::initializer_list<QWidget*>{f->KatListe(), f->UrlListe()}) {
@@ -253,6 +255,10 @@ TEST_F(PickersTest, APickerFirstOpensBesideVnEditAndNeverOverItsControls)
             const QRect place = picker->frameGeometry();
             EXPECT_FALSE(place.intersects(controls)) << place.x() << "," << place.y();
             EXPECT_EQ(place.intersects(f->frameGeometry()), !k.beside) << place.x() << "," << place.y();
+            // Over the editor, only over its text, not its scroll bars.
+            if (!k.beside) {
+                EXPECT_TRUE(text.contains(place)) << place.x() << "," << place.y() << " " << place.height();
+            }
             EXPECT_TRUE(screen.contains(place)) << place.x() << "," << place.y() << " " << place.width() << "x"
                                                 << place.height();
         }
