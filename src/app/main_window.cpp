@@ -296,9 +296,9 @@ void TfrmMain::HideForTool()
 
 void TfrmMain::ShowAfterTool()
 {
-    // A window whose place was never set, or set to where it already stands, counts as one the
-    // window manager places: set on the platform window, the place is the program's own, and
-    // the window manager keeps it.
+    // Qt leaves a window whose place the program never set (a move to where it stands does not
+    // count) to the window manager, which places it anew when it comes back. Set on the platform
+    // window, the place is the program's own, and the window manager keeps it.
     const bool normal = !(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
     if (m_placeBeforeTool && normal && windowHandle())
         windowHandle()->setPosition(*m_placeBeforeTool);
@@ -306,6 +306,12 @@ void TfrmMain::ShowAfterTool()
     show();
     raise();
     activateWindow();
+}
+
+void ShowMainWindowAfterTool()
+{
+    if (frmMain)
+        frmMain->ShowAfterTool();
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event)

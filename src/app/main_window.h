@@ -247,4 +247,7 @@ private:
 // Set while the main window exists.
 extern TfrmMain* frmMain;
 
+// The main window's ShowAfterTool, when the main window exists.
+void ShowMainWindowAfterTool();
+
 } // namespace app

@@ -216,7 +216,7 @@ TfrmTemplate::TfrmTemplate(QWidget* parent) : QDialog(parent)
     } catch (...) {
         // No row may stay in editing in the main window's table when the window cannot open.
         vcl::Guard([this] { FormClose(); });
-        giveBackMainWindow();
+        app::ShowMainWindowAfterTool();
         throw;
     }
 }
@@ -226,7 +226,7 @@ TfrmTemplate::~TfrmTemplate()
     if (!m_closed) {
         hide();
         vcl::Guard([this] { FormClose(); });
-        giveBackMainWindow();
+        app::ShowMainWindowAfterTool();
     }
     if (frmTemplate == this)
         frmTemplate = nullptr;
@@ -321,13 +321,7 @@ void TfrmTemplate::done(int result)
     QDialog::done(result);
     // Once this window is off the screen.
     if (closing)
-        giveBackMainWindow();
-}
-
-void TfrmTemplate::giveBackMainWindow()
-{
-    if (app::frmMain)
-        app::frmMain->ShowAfterTool();
+        app::ShowMainWindowAfterTool();
 }
 
 void TfrmTemplate::FillcbHtml()

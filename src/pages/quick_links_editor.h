@@ -88,8 +88,6 @@ protected:
 
 private:
     void moveAll(components::TSortedListBox* list, components::TSortedListBox* target);
-    // Shows the main window again, where it stood; once this window is hidden.
-    static void giveBackMainWindow();
 
     int m_pageId = 0;
     bool m_closed = false;

@@ -129,7 +129,7 @@ TfrmData::TfrmData(QWidget* parent) : QDialog(parent)
         tblData->Close();
         tblHtml->Close();
         qryHtml->Unprepare();
-        giveBackMainWindow();
+        app::ShowMainWindowAfterTool();
         throw;
     }
 }
@@ -143,7 +143,7 @@ TfrmData::~TfrmData()
         hide();
         tblData->BeforeClose = nullptr;
         tblData->Close();
-        giveBackMainWindow();
+        app::ShowMainWindowAfterTool();
     }
     delete m_katListe;
     delete m_urlListe;
@@ -606,12 +606,6 @@ bool TfrmData::FormClose()
     return true;
 }
 
-void TfrmData::giveBackMainWindow()
-{
-    if (app::frmMain)
-        app::frmMain->ShowAfterTool();
-}
-
 void TfrmData::done(int result)
 {
     if (!m_closed) {
@@ -622,7 +616,7 @@ void TfrmData::done(int result)
             return;
         QDialog::done(result);
         // Once this window is off the screen.
-        giveBackMainWindow();
+        app::ShowMainWindowAfterTool();
         return;
     }
     QDialog::done(result);

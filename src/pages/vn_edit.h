@@ -143,8 +143,6 @@ private:
     // Starts a new text row for the page, holding the page skeleton.
     void newTextRow();
     void generate(QObject* sender);
-    // Shows the main window again, where it stood; once this window is hidden.
-    static void giveBackMainWindow();
 
     int m_pageId = 0;
     QString m_title;
