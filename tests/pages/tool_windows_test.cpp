@@ -3,6 +3,7 @@
 #include "editor_fixture.h"
 
 #include "links/register_tools.h"
+#include "links/url_manager.h"
 #include "pages/quick_links_editor.h"
 #include "pages/vn_edit.h"
 #include "support/modal.h"
@@ -36,11 +37,15 @@ private:
     QWidget* m_watched;
 };
 
-class ToolWindowsTest : public editor_test::EditorTest {};
+class ToolWindowsTest : public editor_test::EditorTest {
+protected:
+    ToolWindowsTest() : savedDialogs(links::UrlManagerDialogs()) { links::RegisterTools(); }
+    ~ToolWindowsTest() override { links::UrlManagerDialogs() = savedDialogs; }
+    links::TUrlManagerDialogs savedDialogs;
+};
 
 TEST_F(ToolWindowsTest, TheMainWindowComesBackWhereItStoodOnceTheToolWindowIsGone)
 {
-    links::RegisterTools();
     addPage(1, "Home", 0);
     open();
     w->move(123, 77);
