@@ -378,6 +378,15 @@ void TfrmMain::tblSideAfterInsert()
     const QString dir = Config.WorkDir;
     const QString sep = dir.endsWith(QLatin1Char('/')) ? QString() : QStringLiteral("/");
     tblSide->FieldByName(kFileName)->SetAsString(dir + sep + QStringLiteral("NewFile.htm"));
+    m_newPageStart = PageRowValues();
+}
+
+QStringList TfrmMain::PageRowValues()
+{
+    QStringList values;
+    for (int i = 0; i < tblSide->FieldCount(); ++i)
+        values << tblSide->Fields(i)->AsString();
+    return values;
 }
 
 void TfrmMain::tblSideAfterPost()
@@ -403,8 +412,15 @@ void TfrmMain::tblSideAfterCancel()
 
 void TfrmMain::tblSideBeforeClose()
 {
-    if (tblSide->State() == db::dsEdit)
+    if (tblSide->State() == db::dsEdit) {
         tblSide->Post();
+    } else if (tblSide->State() == db::dsInsert) {
+        // What the user typed into a new page is kept as an edit is; a new page left as it was
+        // started holds nothing of the user's and is dropped.
+        tblSide->UpdateRecord();
+        if (PageRowValues() != m_newPageStart)
+            tblSide->Post();
+    }
 }
 
 void TfrmMain::tblSideBeforeDelete()

@@ -16,7 +16,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
-#include <QHideEvent>
 #include <QFileInfo>
 #include <QFrame>
 #include <QLineEdit>
@@ -24,6 +23,7 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace app {
 
@@ -287,13 +287,31 @@ void TfrmMain::showEvent(QShowEvent* event)
     vcl::Guard([this] { FormShow(); });
 }
 
-void TfrmMain::hideEvent(QHideEvent* event)
+void TfrmMain::HideForTool()
 {
-    QMainWindow::hideEvent(event);
-    // The tool windows hide this window while they are open. A window the window manager placed
-    // itself would be placed anew when it comes back; pinning it where it is keeps it still.
-    if (!event->spontaneous() && !testAttribute(Qt::WA_Moved))
-        move(pos());
+    if (isVisible())
+        m_placeBeforeTool = geometry().topLeft();
+    hide();
+}
+
+void TfrmMain::ShowAfterTool()
+{
+    // Qt leaves a window whose place the program never set (a move to where it stands does not
+    // count) to the window manager, which places it anew when it comes back. Set on the platform
+    // window, the place is the program's own, and the window manager keeps it.
+    const bool normal = !(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
+    if (m_placeBeforeTool && normal && windowHandle())
+        windowHandle()->setPosition(*m_placeBeforeTool);
+    m_placeBeforeTool.reset();
+    show();
+    raise();
+    activateWindow();
+}
+
+void ShowMainWindowAfterTool()
+{
+    if (frmMain)
+        frmMain->ShowAfterTool();
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event)

@@ -4,9 +4,12 @@
 #include "vcl/dialogs.h"
 
 #include <QMainWindow>
+#include <QPoint>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
+#include <optional>
 
 class QAction;
 class QCheckBox;
@@ -61,6 +64,12 @@ public:
     void FormShow();
     bool FormClose();
     void FormDestroy();
+
+    // A tool window that takes this window's place while it is open hides it with HideForTool and
+    // gives it back with ShowAfterTool once the tool window is off the screen. The window comes
+    // back where it stood: its place is set again, so the window manager does not place it anew.
+    void HideForTool();
+    void ShowAfterTool();
 
     void Exit1Click();
     void Help2Click();
@@ -213,7 +222,6 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -227,9 +235,19 @@ private:
     // The id of the page table's row, as the 16-bit value the list is re-positioned by.
     int16_t CurrentPageId();
     QToolButton* SpeedButton(const char* name, const QString& hint, int left, int style);
+    // The page row's field values as text.
+    QStringList PageRowValues();
+
+    // A new page row as it stood when it was started, before the user changed anything.
+    QStringList m_newPageStart;
+    // Where the window stood when a tool window hid it.
+    std::optional<QPoint> m_placeBeforeTool;
 };
 
 // Set while the main window exists.
 extern TfrmMain* frmMain;
+
+// The main window's ShowAfterTool, when the main window exists.
+void ShowMainWindowAfterTool();
 
 } // namespace app

@@ -184,8 +184,13 @@ void TdlgOptions::focusSettled()
 
 void TdlgOptions::TabbedNoteBookEnter()
 {
-    const TConfig& c = frmMain->Config;
     TabbedNoteBook->setCurrentIndex(0);
+    // The configuration does not change while the dialog is open: loading it again would only
+    // throw away what the user typed.
+    if (m_loaded)
+        return;
+    m_loaded = true;
+    const TConfig& c = frmMain->Config;
     Name->setText(c.Name);
     email->setText(c.email);
     Browser->setText(c.Browser);

@@ -19,8 +19,9 @@ public:
     explicit TdlgOptions(QWidget* parent = nullptr);
     ~TdlgOptions() override;
 
-    // Shows "User info" and fills the fields from the configuration; runs when the dialog opens
-    // and whenever the focus comes back into the notebook from one of the three buttons.
+    // Shows "User info"; runs when the dialog opens and whenever the focus comes back into the
+    // notebook from one of the three buttons. The fields are filled from the configuration when
+    // the dialog opens only, so what the user typed or picked stays until OK or Cancel.
     void TabbedNoteBookEnter();
     // Stores the fields, writes the configuration and lets the main window choose its preview
     // button; the dialog then closes.
@@ -58,6 +59,7 @@ private:
 
     QPointer<QWidget> m_lastFocus; // the last of this dialog's widgets that had the focus
     bool m_shown = false;
+    bool m_loaded = false;
 };
 
 // Set while the preferences dialog exists.

@@ -196,18 +196,14 @@ void TfrmMain::sbUrlClick()
     tblSide->CheckBrowseMode();
     if (!ToolWindows().ShowUrlManager)
         return;
-    hide();
+    HideForTool();
     try {
         ToolWindows().ShowUrlManager(*this);
     } catch (...) {
-        show();
-        raise();
-        activateWindow();
+        ShowAfterTool();
         throw;
     }
-    show();
-    raise();
-    activateWindow();
+    ShowAfterTool();
 }
 
 void TfrmMain::sbExportClick()

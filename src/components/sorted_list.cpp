@@ -6,12 +6,17 @@ namespace components {
 
 namespace {
 
-// Case-free first, so that "apple" and "Banana" sort as a reader expects; the exact text breaks
-// ties so the order never depends on the order of adding.
-bool before(const QString& a, const QString& b)
+// Case-free first, so that "apple" and "Banana" sort as a reader expects; the exact text and then
+// the number carried break ties, so the order never depends on the order of adding.
+bool before(const QString& a, int aObject, const QListWidgetItem& b)
 {
-    const int c = QString::compare(a, b, Qt::CaseInsensitive);
-    return c != 0 ? c < 0 : a < b;
+    const QString bText = b.text();
+    const int c = QString::compare(a, bText, Qt::CaseInsensitive);
+    if (c != 0)
+        return c < 0;
+    if (a != bText)
+        return a < bText;
+    return aObject < b.data(Qt::UserRole).toInt();
 }
 
 } // namespace
@@ -21,17 +26,19 @@ TSortedListBox::TSortedListBox(QWidget* parent) : QListWidget(parent)
     setSelectionMode(QAbstractItemView::ExtendedSelection);
 }
 
-int TSortedListBox::Add(const QString& text)
+int TSortedListBox::Add(const QString& text, int object)
 {
     int lo = 0, hi = count();
     while (lo < hi) {
         const int mid = (lo + hi) / 2;
-        if (before(text, item(mid)->text()))
+        if (before(text, object, *item(mid)))
             hi = mid;
         else
             lo = mid + 1;
     }
-    insertItem(lo, text);
+    auto* entry = new QListWidgetItem(text);
+    entry->setData(Qt::UserRole, object);
+    insertItem(lo, entry);
     return lo;
 }
 
@@ -50,6 +57,12 @@ QString TSortedListBox::Strings(int index) const
 {
     const QListWidgetItem* i = item(index);
     return i ? i->text() : QString();
+}
+
+int TSortedListBox::Objects(int index) const
+{
+    const QListWidgetItem* i = item(index);
+    return i ? i->data(Qt::UserRole).toInt() : 0;
 }
 
 QStringList TSortedListBox::Items() const

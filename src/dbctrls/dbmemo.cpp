@@ -135,6 +135,16 @@ void TDBMemo::insertFromMimeData(const QMimeData* source)
     QPlainTextEdit::insertFromMimeData(source);
 }
 
+void TDBMemo::keyPressEvent(QKeyEvent* event)
+{
+    // Escape after a change shows the field's value again, as the data-aware edit does.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && m_modified) {
+        showField();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
 void TDBMemo::focusOutEvent(QFocusEvent* event)
 {
     QPlainTextEdit::focusOutEvent(event);

@@ -4,6 +4,7 @@
 
 #include "components/placemnt.h"
 #include "db/table.h"
+#include "dbctrls/dbmemo.h"
 #include "dbctrls/dbgrid.h"
 #include "dbctrls/dbnavigator.h"
 #include "vcl/application.h"
@@ -84,15 +85,75 @@ db::TTable* TPickerForm::CategoryTable()
     return table;
 }
 
+namespace {
+
+// The frame that the window manager draws around a window. Before a window is first shown its own
+// is not known yet; the frame of the window that opened it stands in for it.
+QMargins frameOf(const QWidget& window, const QWidget& standIn)
+{
+    auto margins = [](const QWidget& w) {
+        const QRect frame = w.frameGeometry(), inner = w.geometry();
+        return QMargins(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+                        frame.bottom() - inner.bottom());
+    };
+    const QMargins own = margins(window);
+    return own.isNull() ? margins(standIn) : own;
+}
+
+} // namespace
+
+QRect TPickerForm::besideOpener(const QMargins& frame) const
+{
+    const QWidget& opener = *parentWidget();
+    const QRect room = screen() ? screen()->availableGeometry() : QRect(QPoint(0, 0), QSize(1 << 20, 1 << 20));
+    const QRect editor = opener.frameGeometry();
+    QRect place(QPoint(0, 0), geometry().marginsAdded(frame).size());
+    const int gap = FirstOffset.x();
+    place.moveTop(qBound(room.top(), editor.top() + FirstOffset.y(), qMax(room.top(), room.bottom() + 1 - place.height())));
+    // Right of it, else left of it.
+    if (editor.right() + gap + place.width() <= room.right()) {
+        place.moveLeft(editor.right() + 1 + gap);
+        return place;
+    }
+    if (editor.left() - gap - place.width() >= room.left()) {
+        place.moveRight(editor.left() - 1 - gap);
+        return place;
+    }
+    // No room beside it: over its text at its right edge, clear of its menu, tool bar and scroll
+    // bars, which stay in sight; shortened when the text is lower than the window.
+    QRect text = editor.intersected(room);
+    if (const auto* vnEdit = qobject_cast<const TfrmData*>(&opener)) {
+        const QWidget* area = vnEdit->MemoData->viewport();
+        text = QRect(area->mapToGlobal(QPoint(0, 0)), area->size()).intersected(room);
+    }
+    text.adjust(gap, gap, -gap, -gap);
+    place.moveRight(text.right());
+    if (place.left() < room.left())
+        place.moveLeft(room.left());
+    place.moveTop(qMax(place.top(), text.top()));
+    if (place.bottom() > text.bottom())
+        place.moveBottom(text.bottom());
+    if (place.top() < text.top())
+        place.setTop(text.top());
+    return place;
+}
+
 void TPickerForm::RestorePlacement()
 {
     // "Vornalis.ini" in the program's folder.
     Placement->IniFileName = QFileInfo(vcl::Application.ExeName()).path() + QStringLiteral("/Vornalis.ini");
     const bool stored = vcl::TIniFile(Placement->IniFileName).ReadInteger(Placement->Section, QStringLiteral("PlaceNormPosR"), 0) != 0;
     Placement->RestorePlacement();
-    // Never placed before: beside the window that opened it.
-    if (!stored && parentWidget() && !m_placed)
-        move(parentWidget()->frameGeometry().topRight() + FirstOffset);
+    // Never placed before: beside the window that opened it, clear of its controls.
+    if (!stored && parentWidget() && !m_placed) {
+        const QMargins frame = frameOf(*this, *parentWidget());
+        const QRect inner = besideOpener(frame).marginsRemoved(frame);
+        resize(width(), qMax(minimumSizeHint().height(), inner.height()));
+        // move() takes the frame's place, as far as the window knows its frame yet.
+        move(inner.topLeft() - (geometry().topLeft() - frameGeometry().topLeft()));
+        m_placed = true;
+        return;
+    }
     m_placed = true;
     // Whole on the screen, wherever an old placement put it.
     if (const QScreen* screen = this->screen()) {

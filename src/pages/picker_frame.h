@@ -2,7 +2,9 @@
 // What the two pickers share: a window of its own beside VN Edit with a tool bar above a
 // read-only grid, the navigator and the placement; showing and hiding run FormShow and
 // FormClose. And the macro insertion into VN Edit.
+#include <QMargins>
 #include <QPoint>
+#include <QRect>
 #include <QString>
 #include <QWidget>
 
@@ -54,6 +56,10 @@ protected:
     QPoint FirstOffset{8, 0};
 
 private:
+    // The frame's place at a first opening beside the opener, clear of its menu and tool bar;
+    // frame is the window manager's frame around this window.
+    QRect besideOpener(const QMargins& frame) const;
+
     bool m_placed = false;
 };
 

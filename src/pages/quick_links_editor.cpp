@@ -216,14 +216,18 @@ TfrmTemplate::TfrmTemplate(QWidget* parent) : QDialog(parent)
     } catch (...) {
         // No row may stay in editing in the main window's table when the window cannot open.
         vcl::Guard([this] { FormClose(); });
+        app::ShowMainWindowAfterTool();
         throw;
     }
 }
 
 TfrmTemplate::~TfrmTemplate()
 {
-    if (!m_closed)
+    if (!m_closed) {
+        hide();
         vcl::Guard([this] { FormClose(); });
+        app::ShowMainWindowAfterTool();
+    }
     if (frmTemplate == this)
         frmTemplate = nullptr;
 }
@@ -260,8 +264,8 @@ void TfrmTemplate::FormCreate()
             chosen.insert(main.qryC2T->FieldByName(QStringLiteral("CatID"))->AsInteger());
         main.qryC2T->Close();
         for (tblCat->First(); !tblCat->Eof(); tblCat->Next()) {
-            const QString name = tblCat->FieldByName(QStringLiteral("Kategori"))->AsString();
-            (chosen.contains(tblCat->FieldByName(QStringLiteral("KatID"))->AsInteger()) ? DstList : SrcList)->Add(name);
+            const int id = tblCat->FieldByName(QStringLiteral("KatID"))->AsInteger();
+            (chosen.contains(id) ? DstList : SrcList)->Add(tblCat->FieldByName(QStringLiteral("Kategori"))->AsString(), id);
         }
         seTmplt->setValue(tblTmplt->FieldByName(QStringLiteral("Index"))->AsInteger());
     } else {
@@ -275,7 +279,8 @@ void TfrmTemplate::FormCreate()
         tblTmplt->FieldByName(QStringLiteral("ID"))->SetAsInteger(m_pageId);
         tblTmplt->FieldByName(QStringLiteral("Heading"))->SetAsString(title);
         for (tblCat->First(); !tblCat->Eof(); tblCat->Next())
-            SrcList->Add(tblCat->FieldByName(QStringLiteral("Kategori"))->AsString());
+            SrcList->Add(tblCat->FieldByName(QStringLiteral("Kategori"))->AsString(),
+                         tblCat->FieldByName(QStringLiteral("KatID"))->AsInteger());
     }
     SetButtons();
     tblCat->Close();
@@ -296,7 +301,7 @@ void TfrmTemplate::FormCreate()
     vcl::Connect(dbcbItems, &QCheckBox::toggled, this, [this] { dbcbItemsClick(); });
     dbcbItemsClick();
     dbeHead->setFocus();
-    main.hide();
+    main.HideForTool();
 }
 
 void TfrmTemplate::FormClose()
@@ -305,15 +310,18 @@ void TfrmTemplate::FormClose()
     app::TfrmMain& main = mainWindow();
     // A row still in editing is dropped: only OK writes.
     main.tblTmplt->Close();
-    main.show();
     qryHtml->Close();
 }
 
 void TfrmTemplate::done(int result)
 {
-    if (!m_closed)
+    const bool closing = !m_closed;
+    if (closing)
         vcl::Guard([this] { FormClose(); });
     QDialog::done(result);
+    // Once this window is off the screen.
+    if (closing)
+        app::ShowMainWindowAfterTool();
 }
 
 void TfrmTemplate::FillcbHtml()
@@ -334,24 +342,17 @@ void TfrmTemplate::SelectSeparator(const QString& name)
 void TfrmTemplate::addCat()
 {
     app::TfrmMain& main = mainWindow();
-    tblCat->Open();
+    // Each entry carries its category's id: categories of the same name stay apart.
     std::vector<int> ids;
-    try {
-        for (const QString& name : DstList->Items()) {
-            if (!tblCat->FindKey({name}))
-                continue;
-            const int id = tblCat->FieldByName(QStringLiteral("KatID"))->AsInteger();
-            // Refused before anything is deleted, so the page keeps its categories.
-            if (id > MaxSmallId)
-                throw vcl::Exception(
-                    QStringLiteral("Category \"%1\" has the id %2, too large for a Quick Links page").arg(name).arg(id));
-            ids.push_back(id);
-        }
-    } catch (...) {
-        tblCat->Close();
-        throw;
+    for (int i = 0; i < DstList->Count(); ++i) {
+        const int id = DstList->Objects(i);
+        // Refused before anything is deleted, so the page keeps its categories.
+        if (id > MaxSmallId)
+            throw vcl::Exception(QStringLiteral("Category \"%1\" has the id %2, too large for a Quick Links page")
+                                     .arg(DstList->Strings(i))
+                                     .arg(id));
+        ids.push_back(id);
     }
-    tblCat->Close();
 
     main.qryC2T->Close();
     main.qryC2T->SQL = QStringList{QStringLiteral("delete from cat2tmpt where TmpltID = :ID")};
@@ -384,7 +385,7 @@ void TfrmTemplate::MoveSelected(components::TSortedListBox* list, components::TS
 {
     for (int i = list->Count() - 1; i >= 0; --i)
         if (list->Selected(i)) {
-            target->Add(list->Strings(i));
+            target->Add(list->Strings(i), list->Objects(i));
             list->Delete(i);
         }
 }
@@ -431,7 +432,8 @@ void TfrmTemplate::ExcludeBtnClick()
 
 void TfrmTemplate::moveAll(components::TSortedListBox* list, components::TSortedListBox* target)
 {
-    target->AddStrings(list->Items());
+    for (int i = 0; i < list->Count(); ++i)
+        target->Add(list->Strings(i), list->Objects(i));
     list->Clear();
     SetItem(list, 0);
 }

@@ -129,8 +129,7 @@ TfrmData::TfrmData(QWidget* parent) : QDialog(parent)
         tblData->Close();
         tblHtml->Close();
         qryHtml->Unprepare();
-        if (app::frmMain)
-            app::frmMain->show();
+        app::ShowMainWindowAfterTool();
         throw;
     }
 }
@@ -141,10 +140,10 @@ TfrmData::~TfrmData()
     vcl::Guard([this] { Placement->SavePlacement(); });
     if (!m_closed) {
         // Freed without closing: nothing is stored, and the main window comes back.
+        hide();
         tblData->BeforeClose = nullptr;
         tblData->Close();
-        if (app::frmMain)
-            app::frmMain->show();
+        app::ShowMainWindowAfterTool();
     }
     delete m_katListe;
     delete m_urlListe;
@@ -295,7 +294,7 @@ void TfrmData::FormCreate()
     tblHtml->Open();
     qryHtml->Prepare();
     HtmlInit();
-    main.hide();
+    main.HideForTool();
     initPreviewBtn();
     SaveonGenerate1->setChecked(main.Config.SaveOnGenerate);
     if (!tblData->FindKey({m_pageId}))
@@ -404,6 +403,17 @@ bool TfrmData::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void TfrmData::keyPressEvent(QKeyEvent* event)
+{
+    // The window has no Cancel: Escape only cancels the edit of the text (the memo's own), and
+    // never closes the window.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void TfrmData::Open1Click()
@@ -592,7 +602,6 @@ bool TfrmData::FormClose()
     delete m_urlListe;
     m_urlListe = nullptr;
     FKatListeCreated = FUrlListeCreated = false;
-    main.show();
     qryHtml->Unprepare();
     return true;
 }
@@ -605,6 +614,10 @@ void TfrmData::done(int result)
         // A failed save keeps the window open with the text still in editing.
         if (!closed)
             return;
+        QDialog::done(result);
+        // Once this window is off the screen.
+        app::ShowMainWindowAfterTool();
+        return;
     }
     QDialog::done(result);
 }

@@ -158,7 +158,7 @@ TEST_F(CatalogueTest, CancelAndUndoDropTheChange)
         emit window->Edit1->aboutToShow();
         EXPECT_FALSE(window->Undo1->isEnabled());
     }
-    EXPECT_EQ(stored("SELECT Title || '|' || Comment FROM SIDE ORDER BY Title"), (QStringList{"Alpha|first", "Beta|second"}));
+    EXPECT_EQ(stored("SELECT coalesce(Title, '') || '|' || coalesce(Comment, '') FROM SIDE ORDER BY Title"), (QStringList{"Alpha|first", "Beta|second"}));
 }
 
 TEST_F(CatalogueTest, ANewPagesFileNameComesFromTheWorkingFolder)
@@ -393,19 +393,39 @@ TEST_F(CatalogueTest, TheNavigatorsQuestionIsTheClassLibrarysOkCancelBox)
 
 // ---- closing ----
 
-TEST_F(CatalogueTest, ClosingStoresATypedEditAndDropsAnUnstoredNewPage)
+TEST_F(CatalogueTest, ClosingStoresWhatWasTypedIntoAnEditOrANewPage)
 {
     addPages(QStringLiteral("('Alpha', 'first', '/web/a.htm', 0)"));
-    openWindow();
-    QTest::keyClicks(window->dbeTitle, QStringLiteral(" typed"));
-    closeWindow();
-    EXPECT_EQ(stored("SELECT Title FROM SIDE"), QStringList{"Alpha typed"});
-
-    openWindow();
-    click(window->dbnTSide, dbctrls::nbInsert);
-    QTest::keyClicks(window->dbeTitle, QStringLiteral("Never stored"));
-    closeWindow();
-    EXPECT_EQ(stored("SELECT Title FROM SIDE"), QStringList{"Alpha typed"});
+    struct Case {
+        const char* what;
+        std::function<void()> type;
+        QStringList after;
+    };
+    const Case cases[] = {
+        {"an edit", [&] { QTest::keyClicks(window->dbeTitle, QStringLiteral(" typed")); }, {"Alpha typed|first"}},
+        {"a new page with a title",
+         [&] {
+             click(window->dbnTSide, dbctrls::nbInsert);
+             QTest::keyClicks(window->dbeTitle, QStringLiteral("Beta"));
+         },
+         {"Alpha typed|first", "Beta|"}},
+        {"a new page with only a comment",
+         [&] {
+             click(window->dbnTSide, dbctrls::nbInsert);
+             QTest::keyClicks(window->dbeMrknd, QStringLiteral("remark"));
+         },
+         {"|remark", "Alpha typed|first", "Beta|"}},
+        // Nothing of the user's in it: dropped.
+        {"a new page as it was started", [&] { click(window->dbnTSide, dbctrls::nbInsert); },
+         {"|remark", "Alpha typed|first", "Beta|"}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        openWindow();
+        k.type();
+        closeWindow();
+        EXPECT_EQ(stored("SELECT coalesce(Title, '') || '|' || coalesce(Comment, '') FROM SIDE ORDER BY Title"), k.after);
+    }
 }
 
 // ---- sorting and filtering ----
@@ -683,7 +703,7 @@ TEST_F(CatalogueTest, UndoKeyInAnEditBoxUndoesThePageEdit)
     window->DBGrid1->setFocus(Qt::TabFocusReason);
     window->qrySide->Next();
     EXPECT_EQ(pageField("Title"), QStringLiteral("Beta"));
-    EXPECT_EQ(stored("SELECT Title || '|' || Comment FROM SIDE ORDER BY Title"), (QStringList{"Alpha|first", "Beta|second"}));
+    EXPECT_EQ(stored("SELECT coalesce(Title, '') || '|' || coalesce(Comment, '') FROM SIDE ORDER BY Title"), (QStringList{"Alpha|first", "Beta|second"}));
 }
 
 TEST_F(CatalogueTest, ClipboardKeysInAnEditBoxRunTheEditMenu)

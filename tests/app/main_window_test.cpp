@@ -140,7 +140,7 @@ TEST_F(MainWindowTest, AnEmptyDatabaseFileIsReportedAndLeftEmpty)
     EXPECT_EQ(QFileInfo(folder.Database()).size(), 0);
 }
 
-TEST_F(MainWindowTest, ClosingStoresAnEditAndDropsAnUnstoredNewPage)
+TEST_F(MainWindowTest, ClosingStoresAnEditAndAChangedNewPage)
 {
     addPages();
     {
@@ -156,11 +156,11 @@ TEST_F(MainWindowTest, ClosingStoresAnEditAndDropsAnUnstoredNewPage)
         auto* w = new app::TfrmMain();
         w->show();
         w->tblSide->Append();
-        w->tblSide->FieldByName(QStringLiteral("Title"))->SetAsString(QStringLiteral("Never stored"));
+        w->tblSide->FieldByName(QStringLiteral("Title"))->SetAsString(QStringLiteral("Gamma"));
         closeAndFree(w);
     }
     EXPECT_EQ(column(folder.Database(), "SELECT Title FROM SIDE ORDER BY Title"),
-              (QStringList{"Alpha edited", "Beta"}));
+              (QStringList{"Alpha edited", "Beta", "Gamma"}));
     EXPECT_TRUE(support::Scripted().Boxes.isEmpty());
 }
 

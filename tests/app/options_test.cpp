@@ -15,6 +15,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QTextBrowser>
 #include <QToolButton>
 
@@ -177,7 +178,7 @@ TEST_F(OptionsTest, BrowseButtonsPutThePickedPathInItsCase)
     EXPECT_EQ(shown[2].Request.FileName, QStringLiteral("/Opt/WS_FTP/WS_FTP.EXE"));
 }
 
-TEST_F(OptionsTest, FocusBackFromAButtonReloadsTheStoredValuesOnUserInfo)
+TEST_F(OptionsTest, FocusBackFromAButtonShowsUserInfoAndKeepsWhatWasTyped)
 {
     // Moves the focus and lets it come to rest (the dialog stays the active window: the offscreen
     // platform may hand activation back to the help window late).
@@ -189,13 +190,12 @@ TEST_F(OptionsTest, FocusBackFromAButtonReloadsTheStoredValuesOnUserInfo)
     preferences([&](app::TdlgOptions* d) {
         QApplication::setActiveWindow(d);
         QCoreApplication::processEvents();
-        // Another page, by keyboard: the focus moves with it and nothing reloads.
+        // Another page, by keyboard: the focus moves with it and the page stays.
         d->TabbedNoteBook->setCurrentIndex(1);
         QCoreApplication::processEvents();
         focus(d->RemoteDir);
         d->RemoteDir->setText(QStringLiteral("ftp://typed/"));
         focus(d->Ftp);
-        EXPECT_EQ(d->RemoteDir->text(), QStringLiteral("ftp://typed/"));
         EXPECT_EQ(d->TabbedNoteBook->currentIndex(), 1);
         // Help takes the focus, and the help window opens at the preferences' topic.
         focus(d->BitBtn1);
@@ -203,19 +203,33 @@ TEST_F(OptionsTest, FocusBackFromAButtonReloadsTheStoredValuesOnUserInfo)
         QTextBrowser* help = vcl::Application.HelpWindow();
         ASSERT_NE(help, nullptr);
         EXPECT_EQ(help->source().fragment(), QStringLiteral("context-90"));
-        EXPECT_EQ(d->RemoteDir->text(), QStringLiteral("ftp://typed/"));
         help->close();
         QApplication::setActiveWindow(d);
         focus(d->RemoteDir);
         EXPECT_EQ(d->TabbedNoteBook->currentIndex(), 0);
-        EXPECT_EQ(d->RemoteDir->text(), QStringLiteral("ftp://h/d/"));
-        // From OK or Cancel back into the notebook reloads as well.
-        d->Name->setText(QStringLiteral("typed"));
+        EXPECT_EQ(d->RemoteDir->text(), QStringLiteral("ftp://typed/"));
+        // Typed on "User info", then Help, then another field.
+        focus(d->Name);
+        d->Name->selectAll();
+        QTest::keyClicks(d->Name, QStringLiteral("Bea"));
+        d->chkTrail->setChecked(true);
+        focus(d->BitBtn1);
+        d->BitBtn1->click();
+        vcl::Application.HelpWindow()->close();
+        QApplication::setActiveWindow(d);
+        focus(d->email);
+        EXPECT_EQ(d->Name->text(), QStringLiteral("Bea"));
+        EXPECT_TRUE(d->chkTrail->isChecked());
+        // And from Cancel back into the notebook the same.
         focus(d->CancelBtn);
         focus(d->email);
-        EXPECT_EQ(d->Name->text(), QStringLiteral("Ann"));
-        d->reject();
+        EXPECT_EQ(fields(d), (QStringList{"Bea", "ann@example.org", "/usr/bin/Chromium", "/opt/WS/ws_ftp.exe", "/Web",
+                                          "ftp://typed/", "bg.gif", "#FFFFFF"}));
+        // OK stores what was kept.
+        d->OKBtnClick();
     });
+    EXPECT_EQ(stored("Name"), QStringLiteral("Bea"));
+    EXPECT_EQ(stored("RemoteDir"), QStringLiteral("ftp://typed/"));
 }
 
 TEST_F(OptionsTest, WorkingFolderDialogOpensAtTheCurrentFolderAndWalksTheTree)

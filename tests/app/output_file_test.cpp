@@ -11,10 +11,67 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <cstdio>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+// The order in which files reach the disk and change names, as the system is asked: this program's
+// own fsync, fdatasync and rename stand in front of the C library's and note each call while a
+// test records, by the file's inode.
+namespace {
+std::atomic<bool> recording{false};
+std::vector<std::string>& calls()
+{
+    static std::vector<std::string> list;
+    return list;
+}
+template <typename F>
+F next(const char* name)
+{
+    return reinterpret_cast<F>(::dlsym(RTLD_NEXT, name));
+}
+void note(const char* what, ino_t inode)
+{
+    if (recording)
+        calls().push_back(std::string(what) + " " + std::to_string(inode));
+}
+void noteFd(const char* what, int fd)
+{
+    struct stat st {};
+    if (recording && ::fstat(fd, &st) == 0)
+        note(what, st.st_ino);
+}
+} // namespace
+
+extern "C" int fsync(int fd)
+{
+    noteFd("sync", fd);
+    static const auto real = next<int (*)(int)>("fsync");
+    return real(fd);
+}
+
+extern "C" int fdatasync(int fd)
+{
+    noteFd("sync", fd);
+    static const auto real = next<int (*)(int)>("fdatasync");
+    return real(fd);
+}
+
+extern "C" int rename(const char* from, const char* to) noexcept
+{
+    struct stat st {};
+    if (recording && ::lstat(from, &st) == 0)
+        note("rename", st.st_ino);
+    static const auto real = next<int (*)(const char*, const char*)>("rename");
+    return real(from, to);
+}
 
 namespace {
 
@@ -41,24 +98,95 @@ protected:
     QTemporaryDir dir;
 };
 
-TEST_F(OutputFileReplaceTest, TheOldPageStaysUntilTheNewOneIsCommitted)
+TEST_F(OutputFileReplaceTest, TheOldPageStaysUntilTheNewOneIsCommittedOnTheDisk)
 {
     put("page.htm", "the published page");
-    ASSERT_EQ(::chmod(QFile::encodeName(path("page.htm")).constData(), 0640), 0);
     app::TOutputFile file;
     ASSERT_TRUE(file.OpenFor(path("page.htm"))) << file.ErrorText().toStdString();
     EXPECT_EQ(file.Target(), path("page.htm"));
     file.write(QByteArray(100000, 'n'));
     ASSERT_TRUE(file.flush());
     EXPECT_EQ(contents("page.htm"), QByteArray("the published page"));
+    struct stat written {};
+    ASSERT_EQ(::fstat(file.handle(), &written), 0);
+    calls().clear();
+    recording = true;
     file.Commit();
+    recording = false;
     EXPECT_FALSE(file.isOpen());
     EXPECT_EQ(contents("page.htm"), QByteArray(100000, 'n'));
     EXPECT_EQ(entries(), QStringList{"page.htm"});
-    // The new page keeps the old one's permissions.
-    struct stat st {};
-    ASSERT_EQ(::stat(QFile::encodeName(path("page.htm")).constData(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    // The new page is on the disk before it takes the old one's name: a crash in between leaves
+    // the old page or the whole new one, never an empty file.
+    const std::string inode = std::to_string(written.st_ino);
+    const std::vector<std::string> expected{"sync " + inode, "rename " + inode};
+    std::vector<std::string> ofThePage;
+    for (const std::string& c : calls())
+        if (c.substr(c.find(' ') + 1) == inode)
+            ofThePage.push_back(c);
+    EXPECT_EQ(ofThePage, expected);
+}
+
+TEST_F(OutputFileReplaceTest, TheNewPageKeepsTheOldOnesModeWhateverTheUmask)
+{
+    struct Umask {
+        mode_t saved = ::umask(022);
+        ~Umask() { ::umask(saved); }
+    } umask022;
+    struct Case {
+        const char* what;
+        mode_t before; // 0: no page before
+        mode_t after;
+    };
+    for (const Case& k : {Case{"group-writable", 0664, 0664}, Case{"private", 0600, 0600}, Case{"no page before", 0, 0644}}) {
+        SCOPED_TRACE(k.what);
+        const QString name = path(QStringLiteral("page.htm"));
+        QFile::remove(name);
+        if (k.before) {
+            put("page.htm", "old");
+            ASSERT_EQ(::chmod(QFile::encodeName(name).constData(), k.before), 0);
+        }
+        app::TOutputFile file;
+        ASSERT_TRUE(file.OpenFor(name)) << file.ErrorText().toStdString();
+        file.write("new");
+        file.Commit();
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(name).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, k.after);
+    }
+}
+
+TEST_F(OutputFileReplaceTest, APageThatCannotBeReplacedIsReportedAndLeavesNoTemporaryFile)
+{
+    // In a folder that everyone may write but only owners may rename in, another user's page
+    // that this user may write still cannot be replaced by a new file.
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs the superuser to make a page of another user";
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("shared")));
+    const QString folder = path("shared");
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 01777), 0);
+    put("shared/page.htm", "the published page");
+    ASSERT_EQ(::chmod(QFile::encodeName(path("shared/page.htm")).constData(), 0666), 0);
+    const bool reported = support::RunUnprivileged({dir.path()}, [&] {
+        app::TOutputFile file;
+        if (!file.OpenFor(path("shared/page.htm"))) {
+            std::fprintf(stderr, "not opened: %s\n", qPrintable(file.ErrorText()));
+            return false;
+        }
+        file.write("the new page");
+        try {
+            file.Commit();
+        } catch (const vcl::EInOutError& e) {
+            std::fprintf(stderr, "reported: %s\n", qPrintable(e.Message()));
+            return e.Message() == QStringLiteral("Cannot write file ") + path("shared/page.htm") +
+                                      QStringLiteral(": Operation not permitted") &&
+                   !file.isOpen();
+        }
+        return false;
+    });
+    EXPECT_TRUE(reported);
+    EXPECT_EQ(contents("shared/page.htm"), QByteArray("the published page"));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"page.htm"});
 }
 
 TEST_F(OutputFileReplaceTest, ANameAsLongAsTheFolderTakesIsReplacedToo)

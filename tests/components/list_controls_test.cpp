@@ -25,6 +25,18 @@ TEST(SortedListBoxTest, KeepsEntriesSortedWithoutRegardToCase)
     EXPECT_EQ(list.Strings(99), QString());
 }
 
+TEST(SortedListBoxTest, EntriesOfTheSameTextKeepTheirNumbersInOrder)
+{
+    TSortedListBox list;
+    list.Add(QStringLiteral("News"), 6);
+    list.Add(QStringLiteral("news"), 8);
+    list.Add(QStringLiteral("News"), 5);
+    list.Add(QStringLiteral("Art"));
+    EXPECT_EQ(list.Items(), (QStringList{"Art", "News", "News", "news"}));
+    EXPECT_EQ((QList<int>{list.Objects(0), list.Objects(1), list.Objects(2), list.Objects(3), list.Objects(4)}),
+              (QList<int>{0, 5, 6, 8, 0}));
+}
+
 TEST(SortedListBoxTest, SeveralEntriesCanBeSelected)
 {
     TSortedListBox list;

@@ -167,6 +167,31 @@ TEST_F(QuickLinksEditorTest, AQuickLinksPageWithoutTemplateOpensAsNewAndOkReplac
     EXPECT_EQ(templateRow(2), QStringLiteral("3,2,2,53,1,Lost,1"));
 }
 
+TEST_F(QuickLinksEditorTest, CategoriesOfTheSameNameKeepTheirOwnIds)
+{
+    sql("INSERT INTO KATEGORI (KatID, Kategori) VALUES (5, 'News'), (6, 'News'), (8, 'news')");
+    addPage(1, "Home", 0);
+    open();
+    {
+        TfrmTemplate f;
+        pick(f.SrcList, {"News", "news"});
+        f.IncludeBtnClick();
+        EXPECT_EQ(f.DstList->Items(), (QStringList{"News", "News", "news"}));
+        f.OKBtnClick();
+    }
+    EXPECT_EQ(chosen(1), (QStringList{"5", "6", "8"}));
+    // Reopened, moved out and back in with the move-all buttons: still each its own.
+    TfrmTemplate f;
+    EXPECT_EQ(f.DstList->Items(), (QStringList{"News", "News", "news"}));
+    f.ExcAllBtnClick();
+    pick(f.SrcList, {"Art"});
+    f.IncludeBtnClick();
+    f.ExcludeBtnClick();
+    f.IncAllBtnClick();
+    f.OKBtnClick();
+    EXPECT_EQ(chosen(1), (QStringList{"9", "4", "7", "3", "5", "6", "8"}));
+}
+
 TEST_F(QuickLinksEditorTest, DualListEdgeCases)
 {
     addPage(1, "Home", 0);
@@ -340,20 +365,30 @@ TEST_F(QuickLinksEditorTest, IdsBeyondTheSmallIntegerFieldsAreRefusedBeforeAnyth
     f.reject();
 }
 
-TEST_F(QuickLinksEditorTest, HelpOpensAtTheEditorsTopic)
+TEST_F(QuickLinksEditorTest, F1OpensTheEditorsTopicAndEscapeIsCancel)
 {
     addPage(1, "Home", 0);
     open();
-    TfrmTemplate f;
-    f.show();
-    QApplication::setActiveWindow(&f);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
-    QTest::keyClick(f.dbeHead, Qt::Key_F1);
-    QTextBrowser* help = vcl::Application.HelpWindow();
-    ASSERT_NE(help, nullptr);
-    EXPECT_EQ(help->source().fragment(), QStringLiteral("context-30"));
-    help->close();
-    f.reject();
+    {
+        TfrmTemplate f;
+        f.show();
+        QApplication::setActiveWindow(&f);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+        QTest::keyClick(f.dbeHead, Qt::Key_F1);
+        QTextBrowser* help = vcl::Application.HelpWindow();
+        ASSERT_NE(help, nullptr);
+        EXPECT_EQ(help->source().fragment(), QStringLiteral("context-30"));
+        help->close();
+        QApplication::setActiveWindow(&f);
+        pick(f.SrcList, {"Art"});
+        f.IncludeBtnClick();
+        QTest::keyClick(f.SrcList, Qt::Key_Escape);
+        EXPECT_EQ(f.result(), QDialog::Rejected);
+        EXPECT_FALSE(f.isVisible());
+    }
+    EXPECT_EQ(text("SELECT count(*) FROM TEMPLATE"), QStringLiteral("0"));
+    EXPECT_EQ(kind(1), QStringLiteral("0"));
+    EXPECT_TRUE(w->isVisible());
 }
 
 TEST_F(QuickLinksEditorTest, MainWindowCommandOpensTheEditorOrSaysThereIsNoPage)

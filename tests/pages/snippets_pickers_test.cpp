@@ -15,6 +15,8 @@
 #include "vcl/inifiles.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QScreen>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -216,6 +218,52 @@ TEST_F(PickersTest, CategoryBrowserInsertsTheCategoryMacro)
     EXPECT_EQ(pages::frmKatListe, nullptr);
     // Its placement is kept in the program's ini file.
     EXPECT_FALSE(vcl::TIniFile(folder.IniFile()).ReadString("frmKatListe", "PlaceNormPosR", QString()).isEmpty());
+}
+
+TEST_F(PickersTest, APickerFirstOpensBesideVnEditAndNeverOverItsControls)
+{
+    const QRect screen = QApplication::primaryScreen()->availableGeometry();
+    struct Case {
+        const char* what;
+        QRect editor;
+        bool beside; // there is room beside it
+    };
+    const Case cases[] = {
+        {"room on the right", QRect(screen.topLeft(), QSize(300, 300)), true},
+        {"room on the left only", QRect(screen.right() - 299, screen.top(), 300, 300), true},
+        {"no room beside it", screen, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        {
+            vcl::TIniFile ini(folder.IniFile());
+            ini.EraseSection(QStringLiteral("frmKatListe"));
+            ini.EraseSection(QStringLiteral("frmUrlListe"));
+        }
+        auto f = edit();
+        f->setGeometry(k.editor);
+        QCoreApplication::processEvents();
+        // The menu bar and the tool bar, from the window's top down to the text.
+        const QRect controls(f->frameGeometry().topLeft(),
+                             QPoint(f->frameGeometry().right(), f->MemoData->mapToGlobal(QPoint(0, 0)).y() - 1));
+        const QWidget* textArea = f->MemoData->viewport();
+        const QRect text(textArea->mapToGlobal(QPoint(0, 0)), textArea->size());
+        f->btnKat->click();
+        f->btnUrlListe->click();
+        for (QWidget* picker : std::initializer_list<QWidget*>{f->KatListe(), f->UrlListe()}) {
+            SCOPED_TRACE(picker->objectName().toStdString());
+            const QRect place = picker->frameGeometry();
+            EXPECT_FALSE(place.intersects(controls)) << place.x() << "," << place.y();
+            EXPECT_EQ(place.intersects(f->frameGeometry()), !k.beside) << place.x() << "," << place.y();
+            // Over the editor, only over its text, not its scroll bars.
+            if (!k.beside) {
+                EXPECT_TRUE(text.contains(place)) << place.x() << "," << place.y() << " " << place.height();
+            }
+            EXPECT_TRUE(screen.contains(place)) << place.x() << "," << place.y() << " " << place.width() << "x"
+                                                << place.height();
+        }
+        f->close();
+    }
 }
 
 TEST_F(PickersTest, CategoryBrowserWithNoCategoriesInsertsNothing)

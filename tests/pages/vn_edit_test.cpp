@@ -127,6 +127,26 @@ TEST_F(VnEditTest, TypingSaveAndUndo)
     EXPECT_TRUE(support::Scripted().Boxes.isEmpty());
 }
 
+TEST_F(VnEditTest, EscapeCancelsTheTypingAndNeverClosesTheWindow)
+{
+    auto f = edit("Home");
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.get()));
+    caretAt(*f, 1, 6);
+    QTest::keyClicks(f->MemoData, QStringLiteral("!"));
+    QTest::keyClick(f->MemoData, Qt::Key_Escape);
+    EXPECT_EQ(f->MemoData->Text(), QStringLiteral("first\r\nsecond"));
+    // Nothing left to cancel, and with the focus on the window itself: still nothing closes.
+    QTest::keyClick(f->MemoData, Qt::Key_Escape);
+    QTest::keyClick(f.get(), Qt::Key_Escape);
+    EXPECT_TRUE(f->isVisible());
+    EXPECT_TRUE(support::Scripted().Boxes.isEmpty());
+    // Typed again, the text is kept to be saved.
+    caretAt(*f, 1, 6);
+    QTest::keyClicks(f->MemoData, QStringLiteral("?"));
+    f->Save1Click();
+    EXPECT_EQ(stored(1), QStringLiteral("first\r\nsecond?"));
+}
+
 TEST_F(VnEditTest, UndoOnANeverSavedPageStaysOnThisPage)
 {
     auto f = edit("Fresh");
