@@ -296,6 +296,7 @@ QStringList schemaSql()
             out << IndexSql(t, i);
     }
     out << QStringLiteral("ANALYZE") << PlannerStatsSql();
+    out << QStringLiteral("PRAGMA user_version = %1").arg(FoldRuleVersion());
     return out;
 }
 

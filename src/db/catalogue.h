@@ -67,7 +67,8 @@ const QVector<TableDef>& Catalogue();
 // the plain names all resolve, in any letter case. nullptr when the name is no table of ours.
 const TableDef* FindTable(const QString& name);
 
-// The CREATE TABLE and CREATE INDEX statements of all ten tables.
+// The CREATE TABLE and CREATE INDEX statements of all ten tables, and the version of the fold
+// rule their fold columns are computed by.
 QStringList schemaSql();
 // The CREATE TABLE statement of a table, made under the name given.
 QString TableSql(const TableDef& table, const QString& name);

@@ -3,6 +3,7 @@
 #include "catalogue.h"
 #include "database.h"
 #include "engine.h"
+#include "nocase.h"
 
 #include <QByteArray>
 #include <QString>
@@ -96,10 +97,31 @@ void rebuild(sqlite3* h, const TableDef& t, const QStringList& have)
     exec(h, QStringLiteral("COMMIT"), t.Name);
 }
 
+int userVersion(sqlite3* h)
+{
+    sqlite3_stmt* st = nullptr;
+    int v = -1;
+    if (sqlite3_prepare_v2(h, "PRAGMA user_version", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        v = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    return v;
+}
+
+// Writing a folded field again makes the file compute its fold column anew.
+QString refoldSql(const TableDef& t)
+{
+    QStringList sets;
+    for (int i = 0; i < t.Fields.size(); ++i)
+        if (t.IsFolded(i))
+            sets << QStringLiteral("%1 = %1").arg(QuoteIdentifier(t.Fields[i].Name));
+    return QStringLiteral("UPDATE %1 SET %2").arg(QuoteIdentifier(t.Name), sets.join(QStringLiteral(", ")));
+}
+
 } // namespace
 
 void UpgradeTables(sqlite3* h)
 {
+    QStringList refold;
     for (const TableDef& t : Catalogue()) {
         if (!t.HasFoldColumns())
             continue;
@@ -112,7 +134,18 @@ void UpgradeTables(sqlite3* h)
                 complete = false;
         if (!complete)
             rebuild(h, t, have);
+        else
+            refold << refoldSql(t);
     }
+    if (userVersion(h) == FoldRuleVersion())
+        return;
+    // Folds of another version of the rule differ at most for a few rare letters: when the file
+    // cannot be written now, it stays as it is and the next opening tries again.
+    QByteArray sql = "BEGIN IMMEDIATE; " + refold.join(QStringLiteral("; ")).toUtf8() +
+                     (refold.isEmpty() ? "" : "; ") + "PRAGMA user_version = " +
+                     QByteArray::number(FoldRuleVersion()) + "; COMMIT";
+    if (sqlite3_exec(h, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK && !sqlite3_get_autocommit(h))
+        sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 void UpgradeIndexes(sqlite3* h)

@@ -12,7 +12,8 @@ namespace db {
 // keys copied over, in one transaction, and its indexes are made on the fold columns. The
 // earlier file's indexes ordered names by SQLite's own NOCASE, which the program's connection
 // no longer uses, so the file must not be used without this: raises EDatabaseError when the
-// file cannot take it (locked, read-only), and leaves the file as it was.
+// file cannot take it (locked, read-only), and leaves the file as it was. Fold columns computed
+// by another version of the fold rule (nocase.h) are computed again.
 void UpgradeTables(sqlite3* handle);
 
 // Makes every catalogue index that is missing or laid out otherwise in the file, on the tables

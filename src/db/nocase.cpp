@@ -111,6 +111,11 @@ int CompareNoCaseUtf8(QByteArrayView a, QByteArrayView b)
     return compareBytes(FoldCaseUtf8(a.sliced(i)), FoldCaseUtf8(b.sliced(i)));
 }
 
+int FoldRuleVersion()
+{
+    return int(QChar::currentUnicodeVersion());
+}
+
 void InstallNoCase(sqlite3* handle)
 {
     sqlite3_create_function_v2(handle, FoldFunction, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,

@@ -31,6 +31,11 @@ int CompareNoCaseUtf8(QByteArrayView a, QByteArrayView b);
 // does not know: it reads the file, but cannot write a name that has a fold column.
 inline constexpr char FoldFunction[] = "vornalis_fold";
 
+// The version of the rule: the Unicode version of Qt's case tables. A file records the version
+// its fold columns were computed by (PRAGMA user_version), so folds made by other tables are
+// computed again (file_schema.h).
+int FoldRuleVersion();
+
 // Puts the rule into a connection: the SQL function vornalis_fold(text) (FoldCaseUtf8; NULL stays
 // NULL) and the NOCASE collation in place of SQLite's ASCII-only one. No index of the file may be
 // ordered by a NOCASE column then: the ones that order names use the fold columns instead.

@@ -305,3 +305,41 @@ PRAGMA journal_mode=WAL;)");
     EXPECT_EQ(sqlite3Program(file, QStringLiteral("select stat from sqlite_stat1 where idx = 'URL_Navn'")),
               QStringLiteral("200000 2 1 1 1 1"));
 }
+
+// Fold columns computed by another version of the rule (here: a rule that folds nothing) are
+// computed again when the file is opened.
+TEST(NoCaseUpgrade, FoldsOfAnotherRuleVersionAreComputedAgain)
+{
+    QTemporaryDir dir;
+    dbtest::CreateDatabase(dir.path());
+    {
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open((dir.path() + QStringLiteral("/link.sqlite")).toUtf8().constData(), &other), SQLITE_OK);
+        auto same = [](sqlite3_context* ctx, int, sqlite3_value** argv) { sqlite3_result_value(ctx, argv[0]); };
+        sqlite3_create_function_v2(other, FoldFunction, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, same, nullptr,
+                                   nullptr, nullptr);
+        ASSERT_EQ(sqlite3_exec(other,
+                               "INSERT INTO KATEGORI (KatID, Kategori) VALUES (1, 'ÆRØ'), (2, 'Øst');"
+                               "PRAGMA user_version = 1",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(other);
+    }
+    TDatabase d;
+    d.DatabaseName = QStringLiteral("Link");
+    d.Params << QStringLiteral("PATH=") + dir.path();
+    d.Open();
+    TTable kat;
+    kat.DatabaseName = QStringLiteral("Link");
+    kat.TableName = QStringLiteral("KATEGORI");
+    kat.IndexName = QStringLiteral("idxKategori");
+    kat.Open();
+    EXPECT_TRUE(kat.FindKey({QStringLiteral("ærø")}));
+    EXPECT_EQ(kat.FieldByName(QStringLiteral("KatID"))->AsInteger(), 1);
+    kat.Close();
+    d.Close();
+    dbtest::RawConnection raw(dir.path() + QStringLiteral("/link.sqlite"));
+    EXPECT_EQ(raw.value(QStringLiteral("PRAGMA user_version")).toInt(), FoldRuleVersion());
+    EXPECT_EQ(raw.value(QStringLiteral("SELECT group_concat(Kategori_fold, ',') FROM KATEGORI")).toString(),
+              QStringLiteral("ærø,øst"));
+}
