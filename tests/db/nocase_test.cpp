@@ -50,6 +50,28 @@ bool haveSqlite3Program()
     return !QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty();
 }
 
+// The database "Link" on the folder.
+std::unique_ptr<TDatabase> openLink(const QString& folder, int busyTimeout = 2000)
+{
+    auto d = std::make_unique<TDatabase>();
+    d->DatabaseName = QStringLiteral("Link");
+    d->Params << QStringLiteral("PATH=") + folder;
+    d->BusyTimeout = busyTimeout;
+    d->Open();
+    return d;
+}
+
+// The categories in name order, open.
+std::unique_ptr<TTable> openCategories()
+{
+    auto t = std::make_unique<TTable>();
+    t->DatabaseName = QStringLiteral("Link");
+    t->TableName = QStringLiteral("KATEGORI.DB");
+    t->IndexName = QStringLiteral("idxKategori");
+    t->Open();
+    return t;
+}
+
 } // namespace
 
 TEST(NoCase, FoldsEveryLetterOneForOne)
@@ -127,15 +149,6 @@ namespace {
 
 class NoCaseDbTest : public dbtest::DbTest {
 protected:
-    std::unique_ptr<TTable> categories()
-    {
-        auto t = std::make_unique<TTable>();
-        t->DatabaseName = QStringLiteral("Link");
-        t->TableName = QStringLiteral("KATEGORI.DB");
-        t->IndexName = QStringLiteral("idxKategori");
-        t->Open();
-        return t;
-    }
     void addCategories(TTable& kat, const QStringList& names)
     {
         for (const QString& n : names) {
@@ -167,7 +180,7 @@ protected:
 
 TEST_F(NoCaseDbTest, LookupsOrdersAndComparisonsIgnoreTheCaseOfEveryLetter)
 {
-    auto kat = categories();
+    auto kat = openCategories();
     addCategories(*kat, {QStringLiteral("Ærø"), QStringLiteral("Øst"), QStringLiteral("alpha"), QStringLiteral("Zulu"),
                          QStringLiteral("Ålesund")});
     const QStringList ordered{"alpha", "Boats", "cars", "Planes", "Unsorted", "Zulu", "Ålesund", "Ærø", "Øst"};
@@ -202,7 +215,7 @@ TEST_F(NoCaseDbTest, TheSqlite3ProgramReadsAndChecksTheFileWithNamesOfEveryLette
 {
     if (!haveSqlite3Program())
         GTEST_SKIP() << "no sqlite3 program";
-    auto kat = categories();
+    auto kat = openCategories();
     addCategories(*kat, {QStringLiteral("Ærø"), QStringLiteral("ærø"), QStringLiteral("Æb"), QStringLiteral("æa")});
     exec(QStringLiteral("INSERT INTO URL (ID, Url, Navn) VALUES (7, 'http://x/', 'Øst'), (8, 'http://y/', 'ØST'), "
                         "(9, 'http://z/', 'østen');"
@@ -260,38 +273,26 @@ PRAGMA journal_mode=WAL;)");
     const QString before = sqlite3Program(file, everyRow);
     ASSERT_FALSE(before.isEmpty());
 
-    auto open = [&](int busyTimeout) {
-        auto d = std::make_unique<TDatabase>();
-        d->DatabaseName = QStringLiteral("Link");
-        d->Params << QStringLiteral("PATH=") + dir.path();
-        d->BusyTimeout = busyTimeout;
-        d->Open();
-        return d;
-    };
     {
         dbtest::RawConnection other(file);
         other.exec(QStringLiteral("BEGIN IMMEDIATE"));
-        EXPECT_THAT(ErrorOf([&] { open(50); }).toStdString(), HasSubstr("locked"));
+        EXPECT_THAT(ErrorOf([&] { openLink(dir.path(), 50); }).toStdString(), HasSubstr("locked"));
         other.exec(QStringLiteral("ROLLBACK"));
     }
     EXPECT_EQ(sqlite3Program(file, QStringLiteral("select count(*) from pragma_table_xinfo('URL') where name = 'Navn_fold'")),
               QStringLiteral("0"));
 
-    auto database = open(2000);
-    TTable kat;
-    kat.DatabaseName = QStringLiteral("Link");
-    kat.TableName = QStringLiteral("KATEGORI");
-    kat.IndexName = QStringLiteral("idxKategori");
-    kat.Open();
-    EXPECT_THAT(Column(kat, QStringLiteral("Kategori")), ElementsAre("alpha", "Unsorted", "ÆRØ", "Øst"));
-    EXPECT_TRUE(kat.FindKey({QStringLiteral("ærø")}));
-    EXPECT_EQ(kat.FieldByName(QStringLiteral("KatID"))->AsInteger(), 2);
+    auto database = openLink(dir.path());
+    auto kat = openCategories();
+    EXPECT_THAT(Column(*kat, QStringLiteral("Kategori")), ElementsAre("alpha", "Unsorted", "ÆRØ", "Øst"));
+    EXPECT_TRUE(kat->FindKey({QStringLiteral("ærø")}));
+    EXPECT_EQ(kat->FieldByName(QStringLiteral("KatID"))->AsInteger(), 2);
     // The counter goes on after the deleted newest key.
-    kat.Append();
-    kat.FieldByName(QStringLiteral("Kategori"))->SetAsString(QStringLiteral("new"));
-    kat.Post();
-    EXPECT_EQ(kat.FieldByName(QStringLiteral("KatID"))->AsInteger(), 6);
-    kat.Delete();
+    kat->Append();
+    kat->FieldByName(QStringLiteral("Kategori"))->SetAsString(QStringLiteral("new"));
+    kat->Post();
+    EXPECT_EQ(kat->FieldByName(QStringLiteral("KatID"))->AsInteger(), 6);
+    kat->Delete();
     database->Close();
 
     EXPECT_EQ(sqlite3Program(file, everyRow), before);
@@ -325,19 +326,12 @@ TEST(NoCaseUpgrade, FoldsOfAnotherRuleVersionAreComputedAgain)
                   SQLITE_OK);
         sqlite3_close(other);
     }
-    TDatabase d;
-    d.DatabaseName = QStringLiteral("Link");
-    d.Params << QStringLiteral("PATH=") + dir.path();
-    d.Open();
-    TTable kat;
-    kat.DatabaseName = QStringLiteral("Link");
-    kat.TableName = QStringLiteral("KATEGORI");
-    kat.IndexName = QStringLiteral("idxKategori");
-    kat.Open();
-    EXPECT_TRUE(kat.FindKey({QStringLiteral("ærø")}));
-    EXPECT_EQ(kat.FieldByName(QStringLiteral("KatID"))->AsInteger(), 1);
-    kat.Close();
-    d.Close();
+    auto database = openLink(dir.path());
+    auto kat = openCategories();
+    EXPECT_TRUE(kat->FindKey({QStringLiteral("ærø")}));
+    EXPECT_EQ(kat->FieldByName(QStringLiteral("KatID"))->AsInteger(), 1);
+    kat->Close();
+    database->Close();
     dbtest::RawConnection raw(dir.path() + QStringLiteral("/link.sqlite"));
     EXPECT_EQ(raw.value(QStringLiteral("PRAGMA user_version")).toInt(), FoldRuleVersion());
     EXPECT_EQ(raw.value(QStringLiteral("SELECT group_concat(Kategori_fold, ',') FROM KATEGORI")).toString(),
