@@ -1,16 +1,19 @@
 #include "sorted_list.h"
 
+#include "db/nocase.h"
+
 #include <algorithm>
 
 namespace components {
 
 namespace {
 
-// Case-free first, so that "apple" and "Banana" sort as a reader expects; the exact text breaks
-// ties so the order never depends on the order of adding.
+// Case-free first, by the database's rule for names, so that "apple" and "Banana" sort as a
+// reader expects and as the tables list them; the exact text breaks ties so the order never
+// depends on the order of adding.
 bool before(const QString& a, const QString& b)
 {
-    const int c = QString::compare(a, b, Qt::CaseInsensitive);
+    const int c = db::CompareNoCase(a, b);
     return c != 0 ? c < 0 : a < b;
 }
 
