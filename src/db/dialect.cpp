@@ -480,8 +480,10 @@ TranslatedSql TranslateSql(const QString& sql)
     for (const Qualifier& q : qualifiers)
         if (!aliases.contains(q.name))
             chunks[q.chunk] = q.replacement;
+    // "*" of a subquery or of a JOIN (USING drops a column) is left to SQLite.
     if (!compound)
-        useFoldColumns(toks, chunks, topFrom, topRefs, aliasTables, stars);
+        useFoldColumns(toks, chunks, topFrom, topRefs, aliasTables,
+                       subquery || join ? std::vector<int>() : stars);
 
     int pos = 0;
     for (int k = 0; k < int(chunks.size()); ++k) {

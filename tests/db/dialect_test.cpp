@@ -80,6 +80,8 @@ TEST(Dialect, OrderingByACaseFreeNameUsesItsFoldColumn)
          "select U.\"ID\", U.\"Url\", U.\"Navn\", U.\"Merknad\", \"GRUPPE\".\"ID\", \"GRUPPE\".\"KatID\", "
          "\"GRUPPE\".\"Status\" from \"URL\" U, \"GRUPPE\" where GRUPPE.ID = U.ID"},
         {"select * from cat2tmpt", "select * from \"CAT2TMPT\""},
+        {"select * from URL join GRUPPE using (ID) order by Navn",
+         "select * from \"URL\" join \"GRUPPE\" using (ID) order by \"Navn_fold\""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(TranslateSql(QString::fromUtf8(c.local)).Text, QString::fromUtf8(c.sqlite)) << c.local;
