@@ -18,6 +18,8 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 
+#include "db/nocase.h"
+
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -51,6 +53,7 @@ void makeDatabase(const QString& file)
 {
     sqlite3* db = nullptr;
     check(sqlite3_open(file.toUtf8().constData(), &db), db, "open");
+    db::InstallNoCase(db);
     for (const QString& s : db::schemaSql())
         check(sqlite3_exec(db, s.toUtf8().constData(), nullptr, nullptr, nullptr), db, "schema");
     check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db, "begin");
@@ -84,6 +87,7 @@ double bareSelect(const QString& file, const char* sql, const char* pattern)
 {
     sqlite3* db = nullptr;
     sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    db::InstallNoCase(db);
     const double t = timeMedian(9, [&] {
         sqlite3_stmt* st = nullptr;
         check(sqlite3_prepare_v2(db, sql, -1, &st, nullptr), db, "prepare");
@@ -162,8 +166,8 @@ int main(int argc, char** argv)
         std::sort(t.begin(), t.end());
         keys.push_back(t[t.size() / 2]);
     }
-    const double refWide = bareSelect(database, "Select * from SIDE where COMMENT like ? order by TITLE", "%an%");
-    const double refNarrow = bareSelect(database, "Select * from SIDE where COMMENT like ? order by TITLE", "%and mu%");
+    const double refWide = bareSelect(database, "Select * from SIDE where COMMENT like ? order by TITLE_fold", "%an%");
+    const double refNarrow = bareSelect(database, "Select * from SIDE where COMMENT like ? order by TITLE_fold", "%and mu%");
     std::printf("Filter keystroke (re-run and re-position; matching nearly all pages / a few)\n");
     report("\"an\"/\"and\", nearly every page listed", wide, refWide);
     report("\"and mu\", about one page in 18 listed", keys.back(), refNarrow);
@@ -180,8 +184,8 @@ int main(int argc, char** argv)
         (w->rbTitle->isChecked() ? w->rbCmnt : w->rbTitle)->click();
         settle();
     });
-    const double refSort = (bareSelect(database, "Select * from SIDE order by COMMENT", nullptr) +
-                            bareSelect(database, "Select * from SIDE order by TITLE", nullptr)) / 2;
+    const double refSort = (bareSelect(database, "Select * from SIDE order by COMMENT_fold", nullptr) +
+                            bareSelect(database, "Select * from SIDE order by TITLE_fold", nullptr)) / 2;
     std::printf("Sort change (whole list, re-positioned)\n");
     report("Title <-> Comment", sort, refSort);
 
@@ -193,7 +197,7 @@ int main(int argc, char** argv)
         w->tblSide->Post();
         settle();
     });
-    const double refStore = bareSelect(database, "Select * from SIDE order by TITLE", nullptr);
+    const double refStore = bareSelect(database, "Select * from SIDE order by TITLE_fold", nullptr);
     std::printf("Storing an edited page\n");
     report("edit, post, list again on the page", store, refStore);
 

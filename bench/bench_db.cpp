@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QVariantList>
 
+#include "db/nocase.h"
+
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -58,6 +60,7 @@ void build(const QString& folder, int n)
 {
     sqlite3* db = nullptr;
     check(sqlite3_open((folder + QStringLiteral("/link.sqlite")).toUtf8().constData(), &db), db, "create");
+    db::InstallNoCase(db);
     check(sqlite3_exec(db, "PRAGMA journal_mode=WAL; BEGIN", nullptr, nullptr, nullptr), db, "begin");
     for (const QString& s : db::schemaSql())
         check(sqlite3_exec(db, s.toUtf8().constData(), nullptr, nullptr, nullptr), db, "schema");

@@ -36,6 +36,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include "db/nocase.h"
+
 #include <sqlite3.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -228,17 +230,11 @@ void line(std::string& out, const Parts&... parts)
     cut255(out, start);
 }
 
-// SQLite's NOCASE: bytes compared with ASCII letters folded, the shorter first on a tie.
+// The program's case-free order of names (db/nocase.h).
 int nocase(std::string_view a, std::string_view b)
 {
-    const std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        const unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-        const int fx = x >= 'A' && x <= 'Z' ? x + 32 : x, fy = y >= 'A' && y <= 'Z' ? y + 32 : y;
-        if (fx != fy || x == 0)
-            return fx - fy;
-    }
-    return int(a.size()) - int(b.size());
+    return db::CompareNoCaseUtf8(QByteArrayView(a.data(), qsizetype(a.size())),
+                                 QByteArrayView(b.data(), qsizetype(b.size())));
 }
 
 std::vector<std::string> splitLines(std::string_view t)
@@ -302,16 +298,17 @@ public:
         if (sqlite3_open_v2(file.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
             SQLITE_OK)
             std::exit(2);
+        db::InstallNoCase(m_db);
         sqlite3_exec(m_db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA cache_size=-65536", nullptr,
                      nullptr, nullptr);
         m_tmpl = std::make_unique<Stmt>(m_db, "SELECT D.\"Index\", D.ListeType, D.Head, D.Mail, D.Heading, D.ListeInd, "
                                               "D1.Html, D2.Title FROM TEMPLATE D, HTML D1, SIDE D2 WHERE D.ID = ?1 "
                                               "AND D1.ID = D.Skille AND D2.Id = D.ID");
         m_kat = std::make_unique<Stmt>(m_db, "SELECT DISTINCT D.CatID, D1.Kategori FROM CAT2TMPT D, KATEGORI D1 "
-                                             "WHERE D.TmpltID = ?1 AND D1.KatID = D.CatID ORDER BY D1.Kategori, D.CatID");
+                                             "WHERE D.TmpltID = ?1 AND D1.KatID = D.CatID ORDER BY D1.Kategori_fold, D.CatID");
         m_links = std::make_unique<Stmt>(m_db, "SELECT D.Url, D.Navn, D2.Kategori FROM URL D, GRUPPE D1, KATEGORI D2 "
                                                "WHERE D1.ID = D.ID AND D1.KatID = ?1 AND D2.KatID = D1.KatID "
-                                               "ORDER BY D.Navn, D.ID, D.Url");
+                                               "ORDER BY D.Navn_fold, D.ID, D.Url");
         m_all = std::make_unique<Stmt>(m_db, "SELECT D1.KatID, D.ID, D.Url, D.Navn FROM GRUPPE D1, URL D WHERE D.ID = D1.ID");
         m_names = std::make_unique<Stmt>(m_db, "SELECT KatID, Kategori FROM KATEGORI");
         m_side = std::make_unique<Stmt>(m_db, "SELECT 1 FROM SIDE WHERE Id = ?1");

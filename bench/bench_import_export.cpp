@@ -27,6 +27,8 @@
 #include <QTemporaryDir>
 
 #include <malloc.h>
+#include "db/nocase.h"
+
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -68,6 +70,7 @@ void makeDatabase(const QString& file)
         QFile::remove(file + QLatin1String(suffix));
     sqlite3* db = nullptr;
     check(sqlite3_open(file.toUtf8().constData(), &db), db, "create");
+    db::InstallNoCase(db);
     check(sqlite3_exec(db, "PRAGMA journal_mode=WAL; BEGIN", nullptr, nullptr, nullptr), db, "begin");
     for (const QString& s : db::schemaSql())
         check(sqlite3_exec(db, s.toUtf8().constData(), nullptr, nullptr, nullptr), db, "schema");
@@ -105,6 +108,7 @@ void referenceImport(const QString& dbFile, const QString& path)
 {
     sqlite3* db = nullptr;
     check(sqlite3_open(dbFile.toUtf8().constData(), &db), db, "open");
+    db::InstallNoCase(db);
     // The settings of the program's own connection: a write-ahead log and a 64 MiB page cache.
     check(sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA cache_size=-65536; BEGIN", nullptr,
                        nullptr, nullptr),
@@ -267,7 +271,7 @@ Run run(const QString& dir, int rows, int rounds)
         keep(best.cli, runCli(dbFile, ".mode list\n.separator \"\\t\" \"\\r\\n\"\n.output " + out +
                                           "\nSELECT U.Url, U.Navn, U.Merknad, K.Kategori, G.Status FROM URL U, GRUPPE G,"
                                           " KATEGORI K WHERE G.ID = U.ID AND K.KatID = G.KatID"
-                                          " ORDER BY U.Navn, U.ID, K.Kategori;\n"));
+                                          " ORDER BY U.Navn_fold, U.ID, K.Kategori_fold;\n"));
 
         const QString refDb = dir + QStringLiteral("/ref.sqlite");
         makeDatabase(refDb);

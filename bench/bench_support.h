@@ -4,6 +4,8 @@
 // set-up.
 #include <QString>
 
+#include "db/nocase.h"
+
 #include <sqlite3.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -89,6 +91,7 @@ public:
             std::fprintf(stderr, "cannot open %s\n", qPrintable(file));
             std::exit(2);
         }
+        db::InstallNoCase(m_db); // the program's case rule, so names can be written
     }
     ~Raw() { sqlite3_close_v2(m_db); }
     void exec(const QString& sql)

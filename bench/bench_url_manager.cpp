@@ -22,6 +22,8 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 
+#include "db/nocase.h"
+
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -56,6 +58,7 @@ void makeDatabase(const QString& file)
 {
     sqlite3* db = nullptr;
     check(sqlite3_open(file.toUtf8().constData(), &db), db, "open");
+    db::InstallNoCase(db);
     for (const QString& s : db::schemaSql())
         exec(db, s.toUtf8().constData());
     exec(db, "BEGIN");
@@ -111,16 +114,17 @@ public:
     explicit Bare(const QString& file)
     {
         sqlite3_open_v2(file.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
+        db::InstallNoCase(m_db);
         // The same cache as the program's connection, so both read from memory alike.
         exec(m_db, "PRAGMA cache_size=-65536");
     }
     ~Bare() { sqlite3_close(m_db); }
 
     static constexpr const char* kList = "SELECT D.ID, D.Navn, D1.KatID, D2.Kategori FROM URL D, GRUPPE D1, KATEGORI D2 "
-                                         "WHERE (D1.ID = D.ID) AND (D2.KatID = D1.KatID) ORDER BY D.Navn";
+                                         "WHERE (D1.ID = D.ID) AND (D2.KatID = D1.KatID) ORDER BY D.Navn_fold";
     static constexpr const char* kFiltered =
         "SELECT D.ID, D.Navn, D1.KatID, D2.Kategori FROM URL D, GRUPPE D1, KATEGORI D2 "
-        "WHERE (D1.ID = D.ID) AND (D2.KatID = D1.KatID) AND (D1.KatID = ?) ORDER BY D.Navn";
+        "WHERE (D1.ID = D.ID) AND (D2.KatID = D1.KatID) AND (D1.KatID = ?) ORDER BY D.Navn_fold";
 
     // Steps `rows` rows of the list (all with -1) and reads the URL of row `current` (1-based).
     double list(const char* sql, int katId, int rows, int current = 1)
@@ -298,6 +302,7 @@ int main(int argc, char** argv)
     {
         sqlite3* db = nullptr;
         sqlite3_open(database.toUtf8().constData(), &db);
+        db::InstallNoCase(db);
         exec(db, "UPDATE URL SET Navn = 'art art zzz target' WHERE ID = 4242");
         sqlite3_close(db);
     }

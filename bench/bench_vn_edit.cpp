@@ -208,7 +208,7 @@ int main(int argc, char** argv)
     const long before = peakKb();
     const double refList = timed([&] {
         sqlite3_stmt* st = raw.prepare("SELECT D.ID, D.Navn, D1.KatID FROM URL D, GRUPPE D1 WHERE D1.ID = D.ID "
-                                       "ORDER BY D.Navn LIMIT 30");
+                                       "ORDER BY D.Navn_fold LIMIT 30");
         while (sqlite3_step(st) == SQLITE_ROW) {
         }
         sqlite3_finalize(st);

@@ -2,6 +2,7 @@
 // catalogue, the rows from the seed file; all of it in one transaction, so a failed build leaves
 // no file behind.
 #include "db/catalogue.h"
+#include "db/nocase.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -63,6 +64,8 @@ int main(int argc, char** argv)
         return fail(QStringLiteral("cannot create %1: %2").arg(out, msg), out);
     }
 
+    // The fold columns of the names are computed by the program's own function.
+    db::InstallNoCase(db);
     QString error;
     bool ok = exec(db, "BEGIN", &error);
     for (const QString& statement : db::schemaSql()) {

@@ -1,17 +1,20 @@
 #include "sorted_list.h"
 
+#include "db/nocase.h"
+
 #include <algorithm>
 
 namespace components {
 
 namespace {
 
-// Case-free first, so that "apple" and "Banana" sort as a reader expects; the exact text and then
-// the number carried break ties, so the order never depends on the order of adding.
+// Case-free first, by the database's rule for names, so that "apple" and "Banana" sort as a
+// reader expects and as the tables list them; the exact text and then the number carried break
+// ties, so the order never depends on the order of adding.
 bool before(const QString& a, int aObject, const QListWidgetItem& b)
 {
     const QString bText = b.text();
-    const int c = QString::compare(a, bText, Qt::CaseInsensitive);
+    const int c = db::CompareNoCase(a, bText);
     if (c != 0)
         return c < 0;
     if (a != bText)

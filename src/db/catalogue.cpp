@@ -1,5 +1,7 @@
 #include "catalogue.h"
 
+#include "nocase.h"
+
 #include <algorithm>
 
 namespace db {
@@ -181,6 +183,27 @@ int TableDef::AutoIncField() const
     return -1;
 }
 
+bool TableDef::IsFolded(int field) const
+{
+    if (field < 0 || field >= Fields.size() || !Fields[field].NoCase)
+        return false;
+    return std::any_of(Indexes.begin(), Indexes.end(),
+                       [&](const IndexDef& i) { return i.Fields.contains(Fields[field].Name, Qt::CaseInsensitive); });
+}
+
+bool TableDef::HasFoldColumns() const
+{
+    for (int i = 0; i < Fields.size(); ++i)
+        if (IsFolded(i))
+            return true;
+    return false;
+}
+
+QString FoldColumn(const QString& field)
+{
+    return field + QStringLiteral("_fold");
+}
+
 const QVector<TableDef>& Catalogue()
 {
     static const QVector<TableDef> tables = build();
@@ -208,8 +231,15 @@ QString QuoteIdentifier(const QString& name)
 QString IndexSql(const TableDef& t, const IndexDef& i)
 {
     QStringList keys;
-    for (const QString& k : i.Fields)
-        keys << QuoteIdentifier(k);
+    QStringList plain; // the fields that the key holds as they are
+    for (const QString& k : i.Fields) {
+        if (t.IsFolded(t.FieldIndex(k))) {
+            keys << QuoteIdentifier(FoldColumn(k));
+        } else {
+            keys << QuoteIdentifier(k);
+            plain << k;
+        }
+    }
     // Where the row's own number is a field, the index carries the whole row right after its
     // key: a walk in the index's order (key, then row number, the order an index keeps anyway)
     // reads the index alone, not one scattered table page per row.
@@ -217,39 +247,56 @@ QString IndexSql(const TableDef& t, const IndexDef& i)
     if (rowId >= 0) {
         keys << QuoteIdentifier(t.Fields[rowId].Name);
         for (const FieldDef& f : t.Fields)
-            if (!i.Fields.contains(f.Name, Qt::CaseInsensitive) && f.Name != t.Fields[rowId].Name)
+            if (!plain.contains(f.Name, Qt::CaseInsensitive) && f.Name != t.Fields[rowId].Name)
                 keys << QuoteIdentifier(f.Name);
     }
     return QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
         .arg(QuoteIdentifier(i.Name), QuoteIdentifier(t.Name), keys.join(QStringLiteral(", ")));
 }
 
+QString TableSql(const TableDef& t, const QString& name)
+{
+    QStringList cols;
+    for (const FieldDef& f : t.Fields)
+        cols << columnSql(t, f);
+    // Fold columns come last, after every field, so a row read by position reads the fields.
+    for (int i = 0; i < t.Fields.size(); ++i)
+        if (t.IsFolded(i))
+            cols << QStringLiteral("%1 TEXT GENERATED ALWAYS AS (%2(%3)) STORED")
+                        .arg(QuoteIdentifier(FoldColumn(t.Fields[i].Name)), QLatin1String(FoldFunction),
+                             QuoteIdentifier(t.Fields[i].Name));
+    if (!t.PrimaryKey.isEmpty() && t.RowIdField() < 0) {
+        QStringList keys;
+        for (const QString& k : t.PrimaryKey)
+            keys << QuoteIdentifier(k);
+        cols << QStringLiteral("PRIMARY KEY (%1)").arg(keys.join(QStringLiteral(", ")));
+    }
+    return QStringLiteral("CREATE TABLE %1 (%2)").arg(QuoteIdentifier(name), cols.join(QStringLiteral(", ")));
+}
+
+QStringList PlannerStatsSql()
+{
+    // The planner's picture of a large link collection, whatever the size of the file: so the
+    // Url Manager's list walks URLs in name order through URL_Navn and joins each URL's
+    // memberships, reading only the rows it shows, instead of sorting every membership first.
+    return {QStringLiteral("DELETE FROM sqlite_stat1"),
+            QStringLiteral("INSERT INTO sqlite_stat1 (tbl, idx, stat) VALUES "
+                           "('URL', NULL, '200000'), ('URL', 'UrlIndex', '200000 1 1 1 1'), "
+                           "('URL', 'URL_Navn', '200000 2 1 1 1 1'), ('GRUPPE', NULL, '400000'), "
+                           "('GRUPPE', 'GRUPPE_ID', '400000 2'), ('GRUPPE', 'GRUPPE_KatID', '400000 800 1'), "
+                           "('KATEGORI', NULL, '500'), ('KATEGORI', 'idxKategori', '500 1 1 1')")};
+}
+
 QStringList schemaSql()
 {
     QStringList out;
     for (const TableDef& t : Catalogue()) {
-        QStringList cols;
-        for (const FieldDef& f : t.Fields)
-            cols << columnSql(t, f);
-        if (!t.PrimaryKey.isEmpty() && t.RowIdField() < 0) {
-            QStringList keys;
-            for (const QString& k : t.PrimaryKey)
-                keys << QuoteIdentifier(k);
-            cols << QStringLiteral("PRIMARY KEY (%1)").arg(keys.join(QStringLiteral(", ")));
-        }
-        out << QStringLiteral("CREATE TABLE %1 (%2)").arg(QuoteIdentifier(t.Name), cols.join(QStringLiteral(", ")));
+        out << TableSql(t, t.Name);
         for (const IndexDef& i : t.Indexes)
             out << IndexSql(t, i);
     }
-    // The planner's picture of a large link collection, whatever the size of the file: so the
-    // Url Manager's list walks URLs in name order through URL_Navn and joins each URL's
-    // memberships, reading only the rows it shows, instead of sorting every membership first.
-    out << QStringLiteral("ANALYZE") << QStringLiteral("DELETE FROM sqlite_stat1")
-        << QStringLiteral("INSERT INTO sqlite_stat1 (tbl, idx, stat) VALUES "
-                          "('URL', NULL, '200000'), ('URL', 'UrlIndex', '200000 1 1 1 1'), "
-                          "('URL', 'URL_Navn', '200000 2 1 1 1'), ('GRUPPE', NULL, '400000'), "
-                          "('GRUPPE', 'GRUPPE_ID', '400000 2'), ('GRUPPE', 'GRUPPE_KatID', '400000 800 1'), "
-                          "('KATEGORI', NULL, '500'), ('KATEGORI', 'idxKategori', '500 1 1')");
+    out << QStringLiteral("ANALYZE") << PlannerStatsSql();
+    out << QStringLiteral("PRAGMA user_version = %1").arg(FoldRuleVersion());
     return out;
 }
 

@@ -23,8 +23,10 @@ struct FieldDef {
     TFieldType DataType = ftUnknown;
     int Size = 0; // characters for ftString, else 0
     bool Required = false;
-    // Sorted and compared without regard to (ASCII) letter case: names that people read in
-    // lists, so "apple" and "Banana" come in alphabetical order.
+    // Sorted and compared without regard to letter case (the rule of nocase.h): names that
+    // people read in lists, so "apple" and "Banana" come in alphabetical order. The column is
+    // declared COLLATE NOCASE; when an index orders by it, the file also keeps its folded text
+    // in a fold column (FoldColumn) and the index holds that instead.
     bool NoCase = false;
 };
 
@@ -48,7 +50,15 @@ struct TableDef {
     // -1 when there is none.
     int RowIdField() const;
     int AutoIncField() const;
+    // Whether the field has a fold column: a case-free field that an index orders by.
+    bool IsFolded(int field) const;
+    bool HasFoldColumns() const;
 };
+
+// The fold column of a case-free field: "Navn_fold", computed by the file itself on every write
+// as vornalis_fold("Navn") (nocase.h), so its plain byte order is the field's case-free order and
+// the sqlite3 program reads and checks its index as any other.
+QString FoldColumn(const QString& field);
 
 // All ten tables, in a fixed order.
 const QVector<TableDef>& Catalogue();
@@ -57,8 +67,13 @@ const QVector<TableDef>& Catalogue();
 // the plain names all resolve, in any letter case. nullptr when the name is no table of ours.
 const TableDef* FindTable(const QString& name);
 
-// The CREATE TABLE and CREATE INDEX statements of all ten tables.
+// The CREATE TABLE and CREATE INDEX statements of all ten tables, and the version of the fold
+// rule their fold columns are computed by.
 QStringList schemaSql();
+// The CREATE TABLE statement of a table, made under the name given.
+QString TableSql(const TableDef& table, const QString& name);
+// The statements that give the planner its picture of a large link collection (sqlite_stat1).
+QStringList PlannerStatsSql();
 // The CREATE INDEX statement of one index of a table.
 QString IndexSql(const TableDef& table, const IndexDef& index);
 

@@ -1,6 +1,7 @@
 #include <cctype>
 #include "database.h"
 #include "like.h"
+#include "nocase.h"
 #include "file_schema.h"
 
 #include "dataset.h"
@@ -209,6 +210,7 @@ void TDatabase::Open()
         throw vcl::EDatabaseError(QStringLiteral("%1 is not a Vornalis database: %2").arg(file, why));
     }
     InstallLike(h);
+    InstallNoCase(h);
     m_handle = h;
     m_fileName = file;
     try {
@@ -224,6 +226,7 @@ void TDatabase::Open()
         m_lastCheckpointRequest = 0;
         m_checkpointer = std::make_unique<Checkpointer>(file.toUtf8());
         sqlite3_wal_hook(m_handle, &TDatabase::walHook, this);
+        UpgradeTables(m_handle);
         UpgradeIndexes(m_handle);
     } catch (...) {
         m_checkpointer.reset();

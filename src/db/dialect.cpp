@@ -3,7 +3,10 @@
 #include "catalogue.h"
 #include "vcl/exceptions.h"
 
+#include <QHash>
 #include <QSet>
+
+#include <algorithm>
 #include <vector>
 
 namespace db {
@@ -145,6 +148,116 @@ bool isAggregate(const QString& u)
            u == QLatin1String("GROUP_CONCAT");
 }
 
+// The table a column of the top level belongs to: by its qualifier (an alias, a table name or a
+// file name), or else the one table of the FROM list that has the field.
+const TableDef* tableOf(const Token* qualifier, const QString& field, const std::vector<const TableDef*>& from,
+                        const QHash<QString, const TableDef*>& aliasTables)
+{
+    if (qualifier) {
+        const QString q = qualifier->kind == Tok::Word ? qualifier->text : qualifier->value;
+        const auto a = aliasTables.constFind(q.toUpper());
+        return a != aliasTables.constEnd() ? a.value() : FindTable(q);
+    }
+    const TableDef* found = nullptr;
+    for (const TableDef* t : from) {
+        if (!t)
+            return nullptr;
+        if (t->FieldIndex(field) >= 0) {
+            if (found)
+                return nullptr;
+            found = t;
+        }
+    }
+    return found;
+}
+
+// The file keeps a case-free field that an index orders by also in its fold column (catalogue.h):
+// an ORDER BY of such a field orders by the fold column, which is the same order, so the file
+// walks the index instead of sorting every row; and "*" names the fields, not the fold columns.
+void useFoldColumns(const std::vector<Token>& toks, std::vector<QString>& chunks,
+                    const std::vector<const TableDef*>& from, const QStringList& refs,
+                    const QHash<QString, const TableDef*>& aliasTables, const std::vector<int>& stars)
+{
+    const bool folded = std::any_of(from.begin(), from.end(), [](const TableDef* t) { return t && t->HasFoldColumns(); });
+    if (!folded)
+        return;
+    if (std::all_of(from.begin(), from.end(), [](const TableDef* t) { return t != nullptr; })) {
+        for (int star : stars) {
+            QStringList names;
+            for (size_t k = 0; k < from.size(); ++k)
+                for (const FieldDef& f : from[k]->Fields)
+                    names << (from.size() == 1 ? QuoteIdentifier(f.Name)
+                                               : refs[qsizetype(k)] + QLatin1Char('.') + QuoteIdentifier(f.Name));
+            chunks[size_t(star)] = names.join(QStringLiteral(", "));
+        }
+    }
+    // The terms of the top level's ORDER BY, each as its solid tokens.
+    const int count = int(toks.size());
+    int depth = 0;
+    bool inOrder = false;
+    std::vector<int> term;
+    auto rewrite = [&] {
+        // [qualifier .] field [ASC | DESC]
+        std::vector<int> t = term;
+        term.clear();
+        if (!t.empty() && toks[t.back()].kind == Tok::Word) {
+            const QString u = toks[t.back()].text.toUpper();
+            if (u == QLatin1String("ASC") || u == QLatin1String("DESC"))
+                t.pop_back();
+        }
+        const bool plain = t.size() == 1;
+        const bool qualified = t.size() == 3 && toks[t[1]].text == QLatin1String(".");
+        if (!plain && !qualified)
+            return;
+        const Token& f = toks[t.back()];
+        if (f.kind != Tok::Word && f.kind != Tok::Quoted)
+            return;
+        const QString field = f.kind == Tok::Word ? f.text : f.value;
+        const TableDef* def = tableOf(qualified ? &toks[t[0]] : nullptr, field, from, aliasTables);
+        const int index = def ? def->FieldIndex(field) : -1;
+        if (index >= 0 && def->IsFolded(index))
+            chunks[size_t(t.back())] = QuoteIdentifier(FoldColumn(def->Fields[index].Name));
+    };
+    for (int i = 0; i < count; ++i) {
+        const Token& t = toks[i];
+        if (t.kind == Tok::Space)
+            continue;
+        if (t.kind == Tok::Punct && t.text == QLatin1String("("))
+            ++depth;
+        else if (t.kind == Tok::Punct && t.text == QLatin1String(")"))
+            --depth;
+        if (depth != 0) {
+            if (inOrder)
+                term.push_back(i);
+            continue;
+        }
+        const QString u = t.kind == Tok::Word ? t.text.toUpper() : QString();
+        if (!inOrder) {
+            if (u == QLatin1String("ORDER")) {
+                int j = i + 1;
+                while (j < count && toks[j].kind == Tok::Space)
+                    ++j;
+                if (j < count && toks[j].kind == Tok::Word && toks[j].text.toUpper() == QLatin1String("BY")) {
+                    inOrder = true;
+                    i = j;
+                }
+            }
+            continue;
+        }
+        if (u == QLatin1String("LIMIT") || u == QLatin1String("OFFSET") || t.text == QLatin1String(";") ||
+            t.text == QLatin1String(")")) {
+            rewrite();
+            inOrder = false;
+        } else if (t.text == QLatin1String(",")) {
+            rewrite();
+        } else {
+            term.push_back(i);
+        }
+    }
+    if (inOrder)
+        rewrite();
+}
+
 } // namespace
 
 TranslatedSql TranslateSql(const QString& sql)
@@ -172,6 +285,12 @@ TranslatedSql TranslateSql(const QString& sql)
     int selectChunk = -1;
     QString topTable;
     QSet<QString> aliases;
+    QHash<QString, const TableDef*> aliasTables;  // upper-case alias -> its table
+    std::vector<const TableDef*> topFrom;         // the top level's tables, in order; null: not ours
+    QStringList topRefs;                          // how the statement refers to each: alias or name
+    int lastTop = -1;                             // topFrom's entry an alias may follow
+    const TableDef* lastTable = nullptr;
+    std::vector<int> stars; // token positions of "*" that stand for the whole row
     struct Qualifier {
         int chunk;
         QString name;
@@ -193,6 +312,8 @@ TranslatedSql TranslateSql(const QString& sql)
             }
         }
         const TableDef* def = FindTable(name);
+        lastTable = def;
+        lastTop = -1;
         if (def)
             chunks.push_back(QuoteIdentifier(def->Name));
         else if (t.kind == Tok::Word)
@@ -205,6 +326,9 @@ TranslatedSql TranslateSql(const QString& sql)
             r.FirstTable = name;
         aliasOfTop = false;
         if (depth == 0 && inFrom[0]) {
+            topFrom.push_back(def);
+            topRefs << (def ? QuoteIdentifier(def->Name) : QString());
+            lastTop = int(topFrom.size()) - 1;
             ++topTables;
             if (topTables == 1) {
                 topTable = def ? def->Name : QString();
@@ -242,6 +366,9 @@ TranslatedSql TranslateSql(const QString& sql)
             expectAlias = false;
             if ((t.kind == Tok::Word && !isClauseWord(u)) || t.kind == Tok::Quoted) {
                 aliases.insert((t.kind == Tok::Word ? t.text : t.value).toUpper());
+                aliasTables.insert((t.kind == Tok::Word ? t.text : t.value).toUpper(), lastTable);
+                if (lastTop >= 0)
+                    topRefs[lastTop] = t.text;
                 if (aliasOfTop)
                     r.TableRef = t.text;
                 chunks.push_back(t.text);
@@ -308,6 +435,14 @@ TranslatedSql TranslateSql(const QString& sql)
             } else if (t.text == QLatin1String(";")) {
                 std::fill(inFrom.begin(), inFrom.end(), false);
                 depth = 0;
+            } else if (t.text == QLatin1String("*") && depth == 0 && inSelectList) {
+                int j = int(chunks.size()) - 1;
+                while (j >= 0 && toks[j].kind == Tok::Space)
+                    --j;
+                const QString before = j >= 0 ? toks[j].text.toUpper() : QString();
+                if (before == QLatin1String("SELECT") || before == QLatin1String("DISTINCT") ||
+                    before == QLatin1String("ALL") || before == QLatin1String(","))
+                    stars.push_back(int(chunks.size()));
             }
             chunks.push_back(t.text);
             break;
@@ -345,6 +480,10 @@ TranslatedSql TranslateSql(const QString& sql)
     for (const Qualifier& q : qualifiers)
         if (!aliases.contains(q.name))
             chunks[q.chunk] = q.replacement;
+    // "*" of a subquery or of a JOIN (USING drops a column) is left to SQLite.
+    if (!compound)
+        useFoldColumns(toks, chunks, topFrom, topRefs, aliasTables,
+                       subquery || join ? std::vector<int>() : stars);
 
     int pos = 0;
     for (int k = 0; k < int(chunks.size()); ++k) {

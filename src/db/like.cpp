@@ -1,5 +1,7 @@
 #include "like.h"
 
+#include "nocase.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -13,7 +15,7 @@ namespace {
 
 std::vector<char32_t> folded(QStringView s)
 {
-    const QString f = s.toString().toCaseFolded();
+    const QString f = FoldCase(s);
     std::vector<char32_t> out;
     out.reserve(size_t(f.size()));
     for (char32_t c : f.toUcs4())

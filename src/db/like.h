@@ -1,6 +1,6 @@
 #pragma once
 // LIKE for the program's SQL: "%" any run of characters, "_" one character, letters compared
-// without regard to case by Unicode case folding, as every other case-free comparison of the
+// without regard to case by the fold of nocase.h, as every other case-free comparison of the
 // program (SQLite's own LIKE folds only ASCII letters, so "ø" would not find "Ø").
 #include <QStringView>
 

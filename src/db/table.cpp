@@ -3,6 +3,7 @@
 #include "database.h"
 #include "datasource.h"
 #include "engine.h"
+#include "nocase.h"
 #include "vcl/exceptions.h"
 
 #include <sqlite3.h>
@@ -112,6 +113,16 @@ QString TTable::column(int field) const
     return QuoteIdentifier(m_def->Fields[field].Name);
 }
 
+QString TTable::keyColumn(int field) const
+{
+    return m_def->IsFolded(field) ? QuoteIdentifier(FoldColumn(m_def->Fields[field].Name)) : column(field);
+}
+
+QString TTable::keyMark(int field) const
+{
+    return m_def->IsFolded(field) ? QLatin1String(FoldFunction) + QStringLiteral("(?)") : QStringLiteral("?");
+}
+
 // Rows ordered by the leading fields of an index come in that index's full order, so the file
 // walks and seeks the index itself instead of sorting equal keys by their row number.
 void TTable::extendToIndex(std::vector<int>& seek) const
@@ -160,8 +171,8 @@ void TTable::setupOrder()
         extendToIndex(seek);
     QStringList asc, desc;
     for (int k : seek) {
-        asc << column(k);
-        desc << column(k) + QStringLiteral(" DESC");
+        asc << keyColumn(k);
+        desc << keyColumn(k) + QStringLiteral(" DESC");
     }
     asc << QStringLiteral("rowid");
     desc << QStringLiteral("rowid DESC");
@@ -197,12 +208,13 @@ std::vector<TTable::Cond> TTable::seekAfter(const Row& from, bool backward) cons
         return {keyCompare(from, backward)};
     // One field: blanks sort first, and a comparison with a blank is never true, so the rows with
     // a blank key are a segment of their own.
-    const QString k = column(m_seekFields[0]);
+    const QString k = keyColumn(m_seekFields[0]);
+    const QString mark = keyMark(m_seekFields[0]);
     const QVariant& v = from.values[m_seekFields[0]];
     if (!isNull(v)) {
         if (!backward)
-            return {Cond{QStringLiteral("(%1, rowid) > (?, ?)").arg(k), {v, from.rowid}}};
-        return {Cond{QStringLiteral("(%1, rowid) < (?, ?)").arg(k), {v, from.rowid}},
+            return {Cond{QStringLiteral("(%1, rowid) > (%2, ?)").arg(k, mark), {v, from.rowid}}};
+        return {Cond{QStringLiteral("(%1, rowid) < (%2, ?)").arg(k, mark), {v, from.rowid}},
                 Cond{k + QStringLiteral(" IS NULL"), {}}};
     }
     if (!backward)
@@ -221,8 +233,8 @@ TTable::Cond TTable::keyCompare(const Row& from, bool backward) const
         QStringList cols, marks;
         Cond c;
         for (int f : m_seekFields) {
-            cols << column(f);
-            marks << QStringLiteral("?");
+            cols << keyColumn(f);
+            marks << keyMark(f);
             c.binds.push_back(from.values[f]);
         }
         cols << QStringLiteral("rowid");
@@ -235,15 +247,17 @@ TTable::Cond TTable::keyCompare(const Row& from, bool backward) const
     }
     Cond c{backward ? QStringLiteral("rowid < ?") : QStringLiteral("rowid > ?"), {from.rowid}};
     for (int i = int(m_seekFields.size()) - 1; i >= 0; --i) {
-        const QString k = column(m_seekFields[i]);
+        const QString k = keyColumn(m_seekFields[i]);
+        const QString mark = keyMark(m_seekFields[i]);
         const QVariant& v = from.values[m_seekFields[i]];
         const bool null = isNull(v);
         Cond strict, eq;
         if (!backward)
-            strict = null ? Cond{k + QStringLiteral(" IS NOT NULL"), {}} : Cond{k + QStringLiteral(" > ?"), {v}};
+            strict = null ? Cond{k + QStringLiteral(" IS NOT NULL"), {}} : Cond{k + QStringLiteral(" > ") + mark, {v}};
         else
-            strict = null ? Cond{QStringLiteral("0"), {}} : Cond{QStringLiteral("(%1 < ? OR %1 IS NULL)").arg(k), {v}};
-        eq = null ? Cond{k + QStringLiteral(" IS NULL"), {}} : Cond{k + QStringLiteral(" = ?"), {v}};
+            strict = null ? Cond{QStringLiteral("0"), {}}
+                          : Cond{QStringLiteral("(%1 < %2 OR %1 IS NULL)").arg(k, mark), {v}};
+        eq = null ? Cond{k + QStringLiteral(" IS NULL"), {}} : Cond{k + QStringLiteral(" = ") + mark, {v}};
         Cond next;
         next.sql = QStringLiteral("(%1 OR (%2 AND %3))").arg(strict.sql, eq.sql, c.sql);
         next.binds = strict.binds;
@@ -260,7 +274,7 @@ QString TTable::where(const Cond& extra, std::vector<const QVariant*>& binds) co
     QStringList parts;
     if (m_rangeOn)
         for (size_t i = 0; i < m_rangeValues.size(); ++i) {
-            parts << column(m_keyFields[i]) + QStringLiteral(" = ?");
+            parts << keyColumn(m_keyFields[i]) + QStringLiteral(" = ") + keyMark(m_keyFields[i]);
             binds.push_back(&m_rangeValues[i]);
         }
     if (!extra.sql.isEmpty()) {
@@ -847,9 +861,9 @@ bool TTable::FindKey(const QVariantList& keyValues)
             const int f = m_keyFields[i];
             const QVariant v = Fields(f)->Normalize(keyValues[i]);
             if (isNull(v)) {
-                parts << column(f) + QStringLiteral(" IS NULL");
+                parts << keyColumn(f) + QStringLiteral(" IS NULL");
             } else {
-                parts << column(f) + QStringLiteral(" = ?");
+                parts << keyColumn(f) + QStringLiteral(" = ") + keyMark(f);
                 c.binds.push_back(v);
             }
         }

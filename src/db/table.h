@@ -75,6 +75,10 @@ private:
     void setupOrder();
     void buildStatements();
     QString column(int field) const;
+    // What the order compares for a field, and the mark of a value compared with it: a
+    // case-free field's fold column and the value folded alike, so the file seeks its index.
+    QString keyColumn(int field) const;
+    QString keyMark(int field) const;
     std::vector<Cond> seekAfter(const Row& from, bool backward) const;
     Cond keyCompare(const Row& from, bool backward) const;
     QString where(const Cond& extra, std::vector<const QVariant*>& binds) const;

@@ -3,6 +3,7 @@
 #include "db/database.h"
 #include "db/field.h"
 #include "db/file_schema.h"
+#include "db/nocase.h"
 #include "db/query.h"
 
 #include <algorithm>
@@ -46,20 +47,10 @@ bool engineText(db::TField* f, QByteArrayView& text)
     return f->DataSet()->FieldText(f->Index(), text);
 }
 
-// The file's NOCASE collation: bytes compared with the ASCII letters folded to lower case, up
-// to the shorter length (a zero byte ends the comparison), then the shorter first.
+// The file's NOCASE collation: the program's case-free order (db/nocase.h).
 int compareNoCase(QByteArrayView a, QByteArrayView b)
 {
-    const qsizetype n = std::min(a.size(), b.size());
-    for (qsizetype i = 0; i < n; ++i) {
-        const unsigned char x = static_cast<unsigned char>(a[i]);
-        const unsigned char y = static_cast<unsigned char>(b[i]);
-        const int fx = x >= 'A' && x <= 'Z' ? x + 32 : x;
-        const int fy = y >= 'A' && y <= 'Z' ? y + 32 : y;
-        if (fx != fy || x == 0)
-            return fx - fy;
-    }
-    return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+    return db::CompareNoCaseUtf8(a, b);
 }
 
 // BINARY: bytes, then the shorter first.

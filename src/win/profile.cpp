@@ -95,7 +95,9 @@ bool writeProfile(const Profile& p, const QString& file)
     QByteArray bytes = p.bom ? QByteArray("\xEF\xBB\xBF") : QByteArray();
     bytes += text.toUtf8();
     QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly))
+    // Unbuffered, a write that the disk or the file-size limit cuts short comes back short here;
+    // through the buffer it would be taken for written and the cut file put in the old one's place.
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return false;
     if (out.write(bytes) != bytes.size()) {
         out.cancelWriting();

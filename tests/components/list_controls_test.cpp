@@ -23,6 +23,11 @@ TEST(SortedListBoxTest, KeepsEntriesSortedWithoutRegardToCase)
     list.Delete(0);
     EXPECT_EQ(list.Strings(0), QStringLiteral("ART"));
     EXPECT_EQ(list.Strings(99), QString());
+
+    // Every letter, in the order the database lists names in: by code point after folding.
+    TSortedListBox names;
+    names.AddStrings({"🚲", "Øst", "ærø", "Ｚeta", "ÆRØ", "Zulu"});
+    EXPECT_EQ(names.Items(), (QStringList{"Zulu", "ÆRØ", "ærø", "Øst", "Ｚeta", "🚲"}));
 }
 
 TEST(SortedListBoxTest, EntriesOfTheSameTextKeepTheirNumbersInOrder)

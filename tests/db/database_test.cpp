@@ -6,6 +6,7 @@
 #include "vcl/exceptions.h"
 
 #include <gmock/gmock.h>
+#include <sqlite3.h>
 
 #include <QDir>
 #include <QFile>
@@ -141,6 +142,21 @@ TEST_F(Transactions, RunInWalModeAndCommitOrRollBack)
     database->Commit();
     EXPECT_EQ(count(QStringLiteral("KATEGORI")), 5);
     EXPECT_THROW(database->Commit(), vcl::EDatabaseError);
+}
+
+// A transaction takes the write lock when it starts: while another program holds it, the start
+// is refused and no transaction is left open, instead of failing at the first stored row.
+TEST_F(Transactions, StartingWhileAnotherProgramWritesIsRefusedAtOnce)
+{
+    dbtest::RawConnection other(file());
+    other.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    sqlite3_busy_timeout(database->Handle(), 50);
+    EXPECT_EQ(ErrorOf([&] { database->StartTransaction(); }), QStringLiteral("Database is locked by another program."));
+    EXPECT_FALSE(database->InTransaction());
+    other.exec(QStringLiteral("ROLLBACK"));
+    database->StartTransaction();
+    EXPECT_TRUE(database->InTransaction());
+    database->Rollback();
 }
 
 TEST_F(Transactions, ClosingTheDatabaseClosesItsDataSetsWithTheirEvents)

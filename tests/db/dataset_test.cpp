@@ -473,3 +473,27 @@ TEST_F(DataSetTest, ABooleanFieldReadsAndWritesTruthValues)
     tmpl.Post();
     EXPECT_EQ(value(QStringLiteral("SELECT Mail || ListeInd FROM TEMPLATE")).toString(), QLatin1String("01"));
 }
+
+// An edit of a row that another program deleted meanwhile is refused when stored, in a table and
+// in a live result alike, and the edit stays open instead of vanishing without a word.
+TEST_F(DataSetTest, StoringAnEditOfARowThatAnotherProgramDeletedIsRefused)
+{
+    TQuery live;
+    live.DatabaseName = QStringLiteral("Link");
+    live.SQL = QStringList{QStringLiteral("Select * from SIDE order by TITLE")};
+    live.RequestLive = true;
+    for (TDataSet* ds : {static_cast<TDataSet*>(&side), static_cast<TDataSet*>(&live)}) {
+        SCOPED_TRACE(ds == &side ? "table" : "live query");
+        ds->Open();
+        ds->Last(); // a query has read all of its rows, so it holds no read of its own open
+        const int id = ds->FieldByName(QStringLiteral("Id"))->AsInteger();
+        ds->Edit();
+        ds->FieldByName(QStringLiteral("Title"))->SetAsString(QStringLiteral("Lost?"));
+        exec(QStringLiteral("DELETE FROM SIDE WHERE Id = %1").arg(id));
+        EXPECT_THAT(ErrorOf([&] { ds->Post(); }).toStdString(), HasSubstr("Record not found"));
+        EXPECT_EQ(ds->State(), dsEdit);
+        ds->Cancel();
+        ds->Close();
+        EXPECT_EQ(count(QStringLiteral("SIDE WHERE Title = 'Lost?'")), 0);
+    }
+}

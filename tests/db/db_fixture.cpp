@@ -2,6 +2,7 @@
 
 #include "db/catalogue.h"
 #include "db/field.h"
+#include "db/nocase.h"
 #include "vcl/exceptions.h"
 
 #include <sqlite3.h>
@@ -14,6 +15,7 @@ RawConnection::RawConnection(const QString& file)
         SQLITE_OK)
         ADD_FAILURE() << "cannot open " << file.toStdString();
     sqlite3_busy_timeout(m_db, 2000);
+    db::InstallNoCase(m_db); // names are written with their fold columns
 }
 
 RawConnection::~RawConnection()

@@ -18,7 +18,7 @@ struct sqlite3;
 namespace dbtest {
 
 // Runs SQL on the file through a connection of its own (another program, as far as the
-// database layer can tell).
+// database layer can tell), with the program's case rule (nocase.h), so it can write names.
 class RawConnection {
 public:
     explicit RawConnection(const QString& file);

@@ -6,13 +6,17 @@
 
 using namespace db;
 
+// What "*" stands for in a table that has fold columns: its fields alone.
+#define SIDE_FIELDS "\"Id\", \"Title\", \"Comment\", \"File name\", \"Edit\""
+#define URL_FIELDS "\"ID\", \"Url\", \"Navn\", \"Merknad\""
+
 TEST(Dialect, TablesNamedAsFilesBecomeTheirTables)
 {
     const struct {
         const char* local;
         const char* sqlite;
     } cases[] = {
-        {"Select * from SIDE order by TITLE", "Select * from \"SIDE\" order by TITLE"},
+        {"Select * from SIDE order by TITLE", "Select " SIDE_FIELDS " from \"SIDE\" order by \"Title_fold\""},
         {"SELECT D.ID, D.Navn FROM \"URL.DB\" D, \"GRUPPE.DB\" D1 WHERE (D1.ID = D.ID)",
          "SELECT D.ID, D.Navn FROM \"URL\" D, \"GRUPPE\" D1 WHERE (D1.ID = D.ID)"},
         {"delete from 'Gruppe.DB' where ID=:ID", "delete from \"GRUPPE\" where ID=?1"},
@@ -23,8 +27,9 @@ TEST(Dialect, TablesNamedAsFilesBecomeTheirTables)
         {"Select * from \"Html.DB\" where KatID = :ID order by Name",
          "Select * from \"HTML\" where KatID = ?1 order by Name"},
         {"FROM \"CAT2TMPT.DB\" D, \"KATEGORI.DB\" D1", "FROM \"CAT2TMPT\" D, \"KATEGORI\" D1"},
-        {"Select * from \"Kategori.DB\"\nOrder by Kategori", "Select * from \"KATEGORI\"\nOrder by Kategori"},
-        {"select * from URL.DB", "select * from \"URL\""},
+        {"Select * from \"Kategori.DB\"\nOrder by Kategori",
+         "Select \"KatID\", \"Kategori\" from \"KATEGORI\"\nOrder by \"Kategori_fold\""},
+        {"select * from URL.DB", "select " URL_FIELDS " from \"URL\""},
         // Quoted field names stay fields, also behind an alias.
         {"SELECT D.\"Index\", D2.\"File name\" FROM \"TEMPLATE.DB\" D, \"SIDE.DB\" D2",
          "SELECT D.\"Index\", D2.\"File name\" FROM \"TEMPLATE\" D, \"SIDE\" D2"},
@@ -35,9 +40,48 @@ TEST(Dialect, TablesNamedAsFilesBecomeTheirTables)
          "select * from \"CAT2TMPT\" where TmpltID = 5 and cat2tmpt.CatID =3"},
         // A colon inside a text is no parameter; a repeated parameter is one.
         {"select * from SIDE where Title = 'a:b' or Id = :id or Edit = :ID",
-         "select * from \"SIDE\" where Title = 'a:b' or Id = ?1 or Edit = ?1"},
-        {"select * from \"URL.DB\" where \"URL.DB\".ID = 1", "select * from \"URL\" where \"URL\".ID = 1"},
+         "select " SIDE_FIELDS " from \"SIDE\" where Title = 'a:b' or Id = ?1 or Edit = ?1"},
+        {"select * from \"URL.DB\" where \"URL.DB\".ID = 1",
+         "select " URL_FIELDS " from \"URL\" where \"URL\".ID = 1"},
         {"select * from unknown", "select * from unknown"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TranslateSql(QString::fromUtf8(c.local)).Text, QString::fromUtf8(c.sqlite)) << c.local;
+}
+
+// A case-free name that an index orders by is ordered by its fold column, the same order, so the
+// file walks that index; wherever the column is not plainly a field of the statement's tables,
+// the text stays as it is.
+TEST(Dialect, OrderingByACaseFreeNameUsesItsFoldColumn)
+{
+    const struct {
+        const char* local;
+        const char* sqlite;
+    } cases[] = {
+        {"SELECT D.ID FROM \"URL.DB\" D, \"GRUPPE.DB\" D1 WHERE (D1.ID = D.ID) ORDER BY D.Navn, D.ID",
+         "SELECT D.ID FROM \"URL\" D, \"GRUPPE\" D1 WHERE (D1.ID = D.ID) ORDER BY D.\"Navn_fold\", D.ID"},
+        {"SELECT DISTINCT D1.KatID FROM \"CAT2TMPT.DB\" D, \"KATEGORI.DB\" D1 ORDER BY D1.Kategori DESC,D.TmpltID",
+         "SELECT DISTINCT D1.KatID FROM \"CAT2TMPT\" D, \"KATEGORI\" D1 ORDER BY D1.\"Kategori_fold\" DESC,D.TmpltID"},
+        {"select ID from URL order by Navn limit 5", "select ID from \"URL\" order by \"Navn_fold\" limit 5"},
+        {"select Id from \"SIDE.DB\" order by \"SIDE.DB\".Comment",
+         "select Id from \"SIDE\" order by \"SIDE\".\"Comment_fold\""},
+        // Names without a fold column, expressions, and a field that two tables have.
+        {"select Name from Html order by Name", "select Name from \"HTML\" order by Name"},
+        {"select ID from URL order by lower(Navn), Url", "select ID from \"URL\" order by lower(Navn), Url"},
+        {"select D.KatID from KATEGORI D, HTMLKAT E order by Kategori",
+         "select D.KatID from \"KATEGORI\" D, \"HTMLKAT\" E order by Kategori"},
+        // Only the statement's own order, and not one a compound must match to its columns.
+        {"select count(*) from (select Navn from URL order by Navn)",
+         "select count(*) from (select Navn from \"URL\" order by Navn)"},
+        {"select Navn from URL union select Kategori from KATEGORI order by Navn",
+         "select Navn from \"URL\" union select Kategori from \"KATEGORI\" order by Navn"},
+        // "*" of a join names the fields of each table; of a table without fold columns it stays.
+        {"select * from URL U, GRUPPE where GRUPPE.ID = U.ID",
+         "select U.\"ID\", U.\"Url\", U.\"Navn\", U.\"Merknad\", \"GRUPPE\".\"ID\", \"GRUPPE\".\"KatID\", "
+         "\"GRUPPE\".\"Status\" from \"URL\" U, \"GRUPPE\" where GRUPPE.ID = U.ID"},
+        {"select * from cat2tmpt", "select * from \"CAT2TMPT\""},
+        {"select * from URL join GRUPPE using (ID) order by Navn",
+         "select * from \"URL\" join \"GRUPPE\" using (ID) order by \"Navn_fold\""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(TranslateSql(QString::fromUtf8(c.local)).Text, QString::fromUtf8(c.sqlite)) << c.local;

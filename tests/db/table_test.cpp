@@ -153,6 +153,15 @@ TEST_F(TableTest, FindKeySettlesAPendingEditAndStaysPutWhenNothingIsFound)
     kat->Open();
     EXPECT_TRUE(kat->FindKey({QStringLiteral("CARS")})); // names are not
     EXPECT_EQ(kat->FieldByName(QStringLiteral("KatID"))->AsInteger(), 3);
+    // An empty key is the nameless row's key.
+    EXPECT_FALSE(kat->FindKey({QString()}));
+    exec(QStringLiteral("INSERT INTO KATEGORI (KatID, Kategori) VALUES (9, NULL)"));
+    kat->Refresh();
+    for (const QVariant& blank : {QVariant(), QVariant(QString()), QVariant(QStringLiteral(""))}) {
+        kat->First();
+        EXPECT_TRUE(kat->FindKey({blank}));
+        EXPECT_EQ(kat->FieldByName(QStringLiteral("KatID"))->AsInteger(), 9);
+    }
     auto gruppe = table("Gruppe.DB");
     gruppe->IndexFieldNames = QStringLiteral("KatID");
     gruppe->Open();

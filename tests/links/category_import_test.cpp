@@ -60,6 +60,10 @@ INSTANTIATE_TEST_SUITE_P(
              {"[" + QString(50, u'n') + "]"}, summary(1, 1)},
         Case{"ALeadingBlankMakesAnotherName", B(" A\r\nA \r\n"), {"[ A]", "[A ]"}, summary(2, 0)},
         Case{"EveryLineEndAndCtrlZ", B("P\rQ\nR\r\nS\x1aT\r\n"), {"[P]", "[Q]", "[R]", "[S]"}, summary(4, 0)},
+        // An empty line is the nameless category: found by its empty key the second time.
+        Case{"TwoEmptyLinesMakeOneNamelessCategory", B("\r\n\r\n"), {"[]"}, summary(1, 1)},
+        Case{"LettersBeyondAToZInAnyCaseAreOneName", B("\xC3\x86r\xC3\xB8\r\n\xC3\xA6r\xC3\xB8\r\n\xC3\x86R\xC3\x98\r\n"),
+             {"[\u00C6r\u00F8]"}, summary(1, 2)},
         Case{"Windows1252Names", B("\xC6" "ble\r\n"), {"[\u00C6ble]"}, summary(1, 0)}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 

@@ -36,8 +36,8 @@ protected:
 
 TEST_F(CategoryLinksTest, OnePassOrdersLinksAsTheQueryDoes)
 {
-    // Categories 101..120: names that tie without regard to case (ties go by URL id), prefixes,
-    // letters beyond ASCII (sorted by their bytes), an empty name, a URL twice in one category,
+    // Categories 101..120: names that tie without regard to case (ties go by URL id), also in
+    // letters beyond ASCII, prefixes, an empty name, a URL twice in one category,
     // a link too long for one counted text, memberships of missing URLs and of a category that
     // no longer exists.
     std::vector<int32_t> ids;
@@ -58,6 +58,8 @@ TEST_F(CategoryLinksTest, OnePassOrdersLinksAsTheQueryDoes)
     addUrl(5000, QStringLiteral("http://twice.example/"), QStringLiteral("beta"), {103, 103});
     addUrl(5001, QStringLiteral("http://empty.example/"), QString(), {104});
     addUrl(5002, QStringLiteral("http://long.example/") + QString(300, u'x'), QStringLiteral("Long"), {105});
+    addUrl(5003, QStringLiteral("http://small.example/"), QStringLiteral("ärger"), {107});
+    addUrl(5004, QStringLiteral("http://capital.example/"), QStringLiteral("ÄRGER"), {107});
     exec(QStringLiteral("INSERT INTO GRUPPE (ID, KatID, Status) VALUES (9999, 106, 0), (5000, 777, 0)"));
     ids.push_back(777); // memberships, no category
     ids.push_back(778); // nothing at all

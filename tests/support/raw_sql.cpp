@@ -1,5 +1,7 @@
 #include "raw_sql.h"
 
+#include "db/nocase.h"
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -11,6 +13,7 @@ void ExecSql(const QString& database, const QString& statements)
     ASSERT_EQ(sqlite3_open_v2(database.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK)
         << database.toStdString();
     sqlite3_busy_timeout(db, 2000);
+    db::InstallNoCase(db);
     char* error = nullptr;
     EXPECT_EQ(sqlite3_exec(db, statements.toUtf8().constData(), nullptr, nullptr, &error), SQLITE_OK)
         << (error ? error : "") << "\n" << statements.toStdString();
@@ -28,6 +31,7 @@ QStringList SqlColumn(const QString& database, const QString& query)
         return out;
     }
     sqlite3_busy_timeout(db, 2000);
+    db::InstallNoCase(db);
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db, query.toUtf8().constData(), -1, &st, nullptr) == SQLITE_OK) {
         while (sqlite3_step(st) == SQLITE_ROW)

@@ -1,6 +1,7 @@
 #pragma once
 // SQL run straight on a database file, beside the program's own connection: for setting up rows
-// and reading back what the program stored.
+// and reading back what the program stored. The connection has the program's case rule
+// (db/nocase.h), so it can write names and orders them as the program does.
 #include <QString>
 #include <QStringList>
 

@@ -9,7 +9,10 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace win;
@@ -268,6 +271,29 @@ TEST_F(ProfileTest, ReadOnlyFileIsNotReplaced)
     }));
     EXPECT_EQ(get("S", "k"), "v");
     EXPECT_EQ(GetPrivateProfileString("S", "k", QString(), other), "w");
+}
+
+TEST_F(ProfileTest, AWriteCutShortByTheFileSizeLimitFailsAndKeepsTheOldFile)
+{
+    const QByteArray old("[S]\r\nk=v\r\n");
+    put(old);
+    // In a child process: the limit is the process's own, and the file grows past it by far.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN); // a write past the limit then comes back short
+        const rlimit limit{64, 64};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        const bool written = WritePrivateProfileString("S", "big", QString(4000, u'x'), ini);
+        ::_exit(written ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the cut write was reported as written";
+    EXPECT_EQ(bytes(), old);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{"Vornalis.ini"});
 }
 
 } // namespace
