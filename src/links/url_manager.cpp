@@ -486,10 +486,9 @@ void TfrmUrl::showEvent(QShowEvent* event)
 
 void TfrmUrl::resizeEvent(QResizeEvent* event)
 {
+    // The layout has placed the panels, below the menu bar, before this notice comes: they have
+    // rescaled their children already.
     QDialog::resizeEvent(event);
-    // The panels rescale their children first.
-    if (QLayout* l = layout())
-        l->setGeometry(rect());
     vcl::Guard([this] { FormResize(); });
 }
 

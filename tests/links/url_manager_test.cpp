@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -351,6 +352,20 @@ TEST_F(UrlManagerTest, TheWindowKeepsItsNarrowestWidthAndLinesUpTheFilter)
               int(std::nearbyint(w->DBGrid1->width() / 11.0)));
     EXPECT_EQ(w->tblGruppe->FieldByName(QStringLiteral("KatID"))->DisplayWidth(),
               int(std::nearbyint(w->DBGrid2->width() / 9.5)));
+}
+
+TEST_F(UrlManagerTest, TheListComesBackAfterTheLowestHeight)
+{
+    open();
+    w->resize(w->width(), 0);
+    settle();
+    EXPECT_EQ(w->ElasticPanel1->height(), 0); // the list has no room at all
+    EXPECT_GE(w->Panel1->y(), w->MainMenu1->height()); // the tool bar stays below the menu
+    w->resize(w->width(), 600);
+    settle();
+    EXPECT_GT(w->ElasticPanel1->height(), 167);
+    EXPECT_NEAR(w->DBGrid1->height(), w->ElasticPanel1->height(), 2);
+    EXPECT_NEAR(w->DBGrid1->width(), w->ElasticPanel1->width(), 2);
 }
 
 TEST_F(UrlManagerTest, KeysMoveTheFocusAndDropANewMembership)
