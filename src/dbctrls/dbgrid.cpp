@@ -78,6 +78,11 @@ public:
     void RecordChanged(db::TField* field) override { m_model.recordChanged(field); }
     void EditingChanged() override { m_model.editingChanged(); }
     void LayoutChanged() override { m_model.layoutChanged(); }
+    void UpdateData() override
+    {
+        if (m_model.OnUpdateData)
+            m_model.OnUpdateData();
+    }
 
 private:
     TDBGridModel& m_model;
@@ -401,6 +406,8 @@ TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent), m_model(new TDBGridModel
 
     m_model->OnCurrentRowChanged = [this](int row) { followDataSet(row); };
     m_model->OnLayoutChanged = [this] { applyColumnWidths(); };
+    // A row stored from outside the grid (a button, closing the window) takes the cell's text.
+    m_model->OnUpdateData = [this] { commitOpenEditor(); };
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
         // A width the user gave stays until the program changes the field's display width.
         if (m_following)
@@ -417,6 +424,15 @@ TDBGrid::~TDBGrid()
 {
     m_model->OnCurrentRowChanged = nullptr;
     m_model->OnLayoutChanged = nullptr;
+    m_model->OnUpdateData = nullptr;
+}
+
+void TDBGrid::commitOpenEditor()
+{
+    if (state() != QAbstractItemView::EditingState)
+        return;
+    if (QWidget* editor = indexWidget(currentIndex()))
+        commitData(editor);
 }
 
 void TDBGrid::SetDataSource(db::TDataSource* source)
