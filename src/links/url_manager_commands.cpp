@@ -245,6 +245,9 @@ void TfrmUrl::SpeedUndoRecClick()
 
 void TfrmUrl::SpeedDelClick()
 {
+    // No URL at all (an empty table): nothing to ask about or delete.
+    if (!tblCurUrl->Active() || tblCurUrl->IsEmpty())
+        return;
     if (vcl::MessageDlg(QStringLiteral("Delete record?"), vcl::mtConfirmation, vcl::mbYes | vcl::mbNo) != vcl::mrYes)
         return;
     m_rules->DeleteUrl();

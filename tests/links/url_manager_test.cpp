@@ -204,6 +204,28 @@ TEST_F(UrlManagerTest, DeleteRecordAsksAndStandsOnTheRowAbove)
     EXPECT_EQ(counter(), 3);
 }
 
+TEST_F(UrlManagerTest, DeleteRecordInTheMiddleStandsOnTheRowAbove)
+{
+    open();
+    w->qryUrl->MoveBy(2); // Beta, the third of four rows
+    ASSERT_EQ(w->dbEName->text(), QStringLiteral("Beta"));
+    support::Scripted().PushAnswer(vcl::mrYes);
+    w->SpeedDel->click();
+    EXPECT_EQ(listRows(), (QStringList{QStringLiteral("Alpha/Unsorted"), QStringLiteral("Alpha/Books"),
+                                       QStringLiteral("gamma/Books")}));
+    EXPECT_EQ(w->qryUrl->RecNo(), 2);
+}
+
+TEST_F(UrlManagerTest, DeleteRecordWithoutAnyUrlDoesNothing)
+{
+    sql(QStringLiteral("DELETE FROM GRUPPE; DELETE FROM URL"));
+    open();
+    w->SpeedDel->click();
+    w->Deleterecord1->trigger();
+    EXPECT_TRUE(support::Scripted().Boxes.isEmpty()); // neither the question nor an error
+    EXPECT_EQ(w->tblCurUrl->State(), db::dsBrowse);
+}
+
 TEST_F(UrlManagerTest, DeleteCategoryKeepsTheLastMembership)
 {
     open(); // Alpha: Books and Unsorted
