@@ -404,10 +404,6 @@ bool TfrmUrl::eventFilter(QObject* watched, QEvent* event)
     if (w->window() != this || w != QApplication::focusWidget())
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
-    if (key->key() == Qt::Key_F1 && key->modifiers() == Qt::NoModifier) {
-        vcl::Guard([] { vcl::Application.HelpContext(60); });
-        return true;
-    }
     bool consumed = false;
     vcl::Guard([&] {
         FormKeyDown(key);

@@ -15,6 +15,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QTextBrowser>
 #include <QToolButton>
 
@@ -214,6 +215,21 @@ TEST_F(OptionsTest, FocusBackFromAButtonReloadsTheStoredValuesOnUserInfo)
         focus(d->CancelBtn);
         focus(d->email);
         EXPECT_EQ(d->Name->text(), QStringLiteral("Ann"));
+        d->reject();
+    });
+}
+
+TEST_F(OptionsTest, TheHelpKeyOpensThePreferencesTopic)
+{
+    preferences([&](app::TdlgOptions* d) {
+        QApplication::setActiveWindow(d);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(d));
+        d->Name->setFocus();
+        QTest::keyClick(d->Name, Qt::Key_F1);
+        QTextBrowser* help = vcl::Application.HelpWindow();
+        ASSERT_NE(help, nullptr);
+        EXPECT_EQ(help->source().fragment(), QStringLiteral("context-90"));
+        help->close();
         d->reject();
     });
 }

@@ -12,6 +12,7 @@
 #include "dbctrls/dbedit.h"
 #include "dbctrls/dbgrid.h"
 #include "support/scripted.h"
+#include "vcl/application.h"
 #include "vcl/dialogs.h"
 #include "vcl/exceptions.h"
 #include "vcl/find_dialog.h"
@@ -24,6 +25,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
+#include <QTextBrowser>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -345,6 +347,48 @@ TEST_F(UrlManagerTest, ClosingStoresAPendingEditOrStaysOpen)
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(support::Scripted().Boxes.size(), 1);
     EXPECT_EQ(w->tblCurUrl->State(), db::dsEdit);
+}
+
+TEST_F(UrlManagerTest, EscapeBelongsToTheFieldsEditAndNeverClosesTheWindow)
+{
+    open();
+    QTest::keyClick(w->DBGrid1, Qt::Key_N, Qt::ControlModifier);
+    ASSERT_TRUE(w->dbEUrl->hasFocus());
+    QTest::keyClicks(w->dbEUrl, QStringLiteral("http://new/"));
+    QTest::keyClick(w->dbEUrl, Qt::Key_Tab);
+    ASSERT_TRUE(w->dbEName->hasFocus());
+    QTest::keyClick(w->dbEName, Qt::Key_Escape);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->tblCurUrl->State(), db::dsInsert);
+    EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM URL")), 3);
+    // A changed box gets the field's value back; the window stays.
+    QTest::keyClicks(w->dbEName, QStringLiteral("x"));
+    QTest::keyClick(w->dbEName, Qt::Key_Escape);
+    EXPECT_EQ(w->dbEName->text(), QString());
+    EXPECT_TRUE(w->isVisible());
+    for (QWidget* control : std::initializer_list<QWidget*>{w->DBGrid1, w->DBGrid2, w->ComboFilter}) {
+        control->setFocus();
+        QTest::keyClick(control, Qt::Key_Escape);
+        EXPECT_TRUE(w->isVisible()) << control->objectName().toStdString();
+    }
+    EXPECT_EQ(w->dbEUrl->text(), QStringLiteral("http://new/"));
+    // The window closes through its command, which stores the new URL.
+    w->Exit1->trigger();
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(text(QStringLiteral("SELECT Navn FROM URL WHERE ID = 4")), QStringLiteral("http://new/"));
+}
+
+TEST_F(UrlManagerTest, HelpOpensTheWindowsTopicAndTheContents)
+{
+    vcl::Application.HelpFile = QStringLiteral(VORNALIS_HELP_FILE);
+    open();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    QTest::keyClick(w->dbEName, Qt::Key_F1);
+    ASSERT_NE(vcl::Application.HelpWindow(), nullptr);
+    EXPECT_EQ(vcl::Application.HelpWindow()->source().fragment(), QStringLiteral("context-60"));
+    w->Contents1->trigger();
+    EXPECT_EQ(vcl::Application.HelpWindow()->source().fragment(), QStringLiteral("context-1"));
+    EXPECT_TRUE(support::Scripted().Boxes.isEmpty());
 }
 
 TEST_F(UrlManagerTest, TheWindowKeepsItsNarrowestWidthAndLinesUpTheFilter)
