@@ -10,9 +10,9 @@
 #include "vcl/dialogs.h"
 #include "vcl/exceptions.h"
 #include "vcl/guard.h"
+#include "vcl/position.h"
 
 #include <QFrame>
-#include <QScreen>
 #include <QShowEvent>
 #include <QStyle>
 #include <QToolButton>
@@ -137,11 +137,7 @@ void TdlgKategori::showEvent(QShowEvent* event)
     if (event->spontaneous())
         return;
     // Centred on the screen, not on the window that opened it.
-    if (QScreen* screen = this->screen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    vcl::CenterOnScreen(this);
     // The names are typed into the grid, also right after the navigator's Insert.
     DBGrid1->setFocus(Qt::OtherFocusReason);
 }
