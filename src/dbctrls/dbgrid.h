@@ -60,8 +60,8 @@ public:
     // settings changed.
     std::function<void(int row)> OnCurrentRowChanged;
     std::function<void()> OnLayoutChanged;
-    // Told when the dataset gathers the controls' values into the row (before it is stored).
-    std::function<void()> OnUpdateData;
+    // Told when the dataset settles its row (before it is stored, dropped or deleted).
+    std::function<void()> OnCheckBrowseMode;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
