@@ -11,6 +11,7 @@
 #include "vcl/application.h"
 #include "vcl/edit_shortcuts.h"
 #include "vcl/guard.h"
+#include "vcl/window_keys.h"
 
 #include <QAction>
 #include <QApplication>
@@ -45,6 +46,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
     frmMain = this;
     setObjectName(QStringLiteral("frmMain"));
     resize(535, 396 + 24);
+    vcl::SetHelpContext(*this, 1);
 
     auto* body = new QWidget(this);
     body->setObjectName(QStringLiteral("Body"));

@@ -4,6 +4,7 @@
 #include "vcl/application.h"
 #include "vcl/guard.h"
 #include "vcl/strutils.h"
+#include "vcl/window_keys.h"
 #include "work.h"
 #include "vcl/position.h"
 
@@ -76,6 +77,7 @@ TdlgOptions::TdlgOptions(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("dlgOptions"));
     setWindowTitle(QStringLiteral("Options"));
     vcl::SetDialogBorder(this);
+    vcl::SetHelpContext(*this, 90);
 
     auto* layout = new QHBoxLayout(this);
     layout->setSizeConstraint(QLayout::SetFixedSize); // a dialog border is not sized by the user

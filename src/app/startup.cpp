@@ -27,6 +27,7 @@ int RunProgram(int argc, char** argv)
 int RunMainWindow()
 {
     vcl::Application.SetTitle(QStringLiteral("Vornalis"));
+    vcl::Application.TitleOnBoxes = true;
 
     auto* splash = new TfrmSplash();
     splash->show();

@@ -32,8 +32,10 @@ void TElasticPanel::RescaleChildren()
 {
     if (m_initialized) {
         const QList<QWidget*> children = findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
-        // A previous size of 0 gives no factor: that direction only records the new size.
-        if (ElasticHorizontal && m_oldWidth > 0) {
+        // A panel without width or height has no room to place its controls in: they keep their
+        // places and are scaled from the last size they were placed for once it has room again.
+        // Scaling them to 0 would lose them, as nothing scales up from 0.
+        if (ElasticHorizontal && m_oldWidth > 0 && width() > 0) {
             const double f = Factor(width(), m_oldWidth);
             for (QWidget* c : children) {
                 if (c->isWindow())
@@ -43,7 +45,7 @@ void TElasticPanel::RescaleChildren()
                 c->setGeometry(left, c->y(), w, c->height());
             }
         }
-        if (ElasticVertical && m_oldHeight > 0) {
+        if (ElasticVertical && m_oldHeight > 0 && height() > 0) {
             const double f = Factor(height(), m_oldHeight);
             for (QWidget* c : children) {
                 if (c->isWindow())
@@ -54,9 +56,11 @@ void TElasticPanel::RescaleChildren()
             }
         }
     }
+    if (!m_initialized || width() > 0)
+        m_oldWidth = int16_t(width());
+    if (!m_initialized || height() > 0)
+        m_oldHeight = int16_t(height());
     m_initialized = true;
-    m_oldWidth = int16_t(width());
-    m_oldHeight = int16_t(height());
 }
 
 void TElasticPanel::resizeEvent(QResizeEvent* event)

@@ -281,7 +281,11 @@ void TDBValueComboBox::keyPressEvent(QKeyEvent* event)
             lineEdit()->selectAll();
         return;
     }
-    if (printable && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && !fieldAccepts(text)) {
+    // What is typed into an edit part becomes the text that is looked up among the names, so the
+    // field's characters apply to it; without an edit part a typed character chooses the entry
+    // whose name begins with what was typed, whatever the key's type.
+    if (printable && isEditable() && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
+        !fieldAccepts(text)) {
         win::MessageBeep();
         return;
     }

@@ -78,6 +78,11 @@ public:
     void RecordChanged(db::TField* field) override { m_model.recordChanged(field); }
     void EditingChanged() override { m_model.editingChanged(); }
     void LayoutChanged() override { m_model.layoutChanged(); }
+    void CheckBrowseMode() override
+    {
+        if (m_model.OnCheckBrowseMode)
+            m_model.OnCheckBrowseMode();
+    }
 
 private:
     TDBGridModel& m_model;
@@ -374,10 +379,13 @@ bool TDBGridModel::setData(const QModelIndex& index, const QVariant& value, int 
         const int recNo = RecNoOfRow(index.row());
         if (recNo > 0 && recNo != ds->RecNo())
             ds->SetRecNo(recNo);
-        if (!m_link->Edit())
-            return;
-        if (field->AsString() != value.toString())
+        // An unchanged text starts no edit: settling the row (deleting, cancelling) does not
+        // turn it into an edit.
+        if (field->AsString() != value.toString()) {
+            if (!m_link->Edit())
+                return;
             field->SetAsString(value.toString());
+        }
         written = true;
     });
     return written;
@@ -401,6 +409,8 @@ TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent), m_model(new TDBGridModel
 
     m_model->OnCurrentRowChanged = [this](int row) { followDataSet(row); };
     m_model->OnLayoutChanged = [this] { applyColumnWidths(); };
+    // A row settled from outside the grid (a button, closing the window) takes the cell's text.
+    m_model->OnCheckBrowseMode = [this] { commitOpenEditor(); };
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
         // A width the user gave stays until the program changes the field's display width.
         if (m_following)
@@ -417,6 +427,15 @@ TDBGrid::~TDBGrid()
 {
     m_model->OnCurrentRowChanged = nullptr;
     m_model->OnLayoutChanged = nullptr;
+    m_model->OnCheckBrowseMode = nullptr;
+}
+
+void TDBGrid::commitOpenEditor()
+{
+    if (state() != QAbstractItemView::EditingState)
+        return;
+    if (QWidget* editor = indexWidget(currentIndex()))
+        commitData(editor);
 }
 
 void TDBGrid::SetDataSource(db::TDataSource* source)

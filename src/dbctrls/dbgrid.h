@@ -60,6 +60,8 @@ public:
     // settings changed.
     std::function<void(int row)> OnCurrentRowChanged;
     std::function<void()> OnLayoutChanged;
+    // Told when the dataset settles its row (before it is stored, dropped or deleted).
+    std::function<void()> OnCheckBrowseMode;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -138,6 +140,8 @@ protected:
 private:
     void followDataSet(int row);
     void applyColumnWidths();
+    // A cell being typed into writes its text into the field.
+    void commitOpenEditor();
     void applyOptions();
 
     TDBGridModel* m_model;

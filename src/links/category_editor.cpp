@@ -7,10 +7,12 @@
 #include "db/table.h"
 #include "dbctrls/dbgrid.h"
 #include "dbctrls/dbnavigator.h"
+#include "vcl/dialogs.h"
+#include "vcl/exceptions.h"
 #include "vcl/guard.h"
+#include "vcl/position.h"
 
 #include <QFrame>
-#include <QScreen>
 #include <QShowEvent>
 #include <QStyle>
 #include <QToolButton>
@@ -64,6 +66,8 @@ TdlgKategori::TdlgKategori(QWidget* parent) : QDialog(parent)
     SpeedButton1->setToolTip(QStringLiteral("Close"));
     SpeedButton1->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
     SpeedButton1->setAutoRaise(true);
+    // A speed button, as the navigator's are: it takes no focus, so keys stay with the grid.
+    SpeedButton1->setFocusPolicy(Qt::NoFocus);
     SpeedButton1->setGeometry(278 - 4 - 25, 4, 25, 25);
     vcl::Connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
 
@@ -116,7 +120,16 @@ void TdlgKategori::FormClose()
 
 void TdlgKategori::SpeedButton1Click() { close(); }
 
-void TdlgKategori::tblKatBeforeDelete() { CategoryBeforeDelete(*tblKat); }
+void TdlgKategori::tblKatBeforeDelete()
+{
+    // New URLs and the imports put their first membership in the default category: without it
+    // they would be listed nowhere.
+    if (tblKat->FieldByName(QStringLiteral("KatID"))->AsInteger() == DefaultCategory) {
+        vcl::ShowMessage(QStringLiteral("This is the default category for new Urls, can not delete."));
+        vcl::Abort();
+    }
+    CategoryBeforeDelete(*tblKat);
+}
 
 void TdlgKategori::showEvent(QShowEvent* event)
 {
@@ -124,11 +137,9 @@ void TdlgKategori::showEvent(QShowEvent* event)
     if (event->spontaneous())
         return;
     // Centred on the screen, not on the window that opened it.
-    if (QScreen* screen = this->screen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    vcl::CenterOnScreen(this);
+    // The names are typed into the grid, also right after the navigator's Insert.
+    DBGrid1->setFocus(Qt::OtherFocusReason);
 }
 
 void TdlgKategori::done(int result)

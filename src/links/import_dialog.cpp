@@ -5,6 +5,7 @@
 
 #include "vcl/application.h"
 #include "vcl/guard.h"
+#include "vcl/position.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -140,6 +142,14 @@ TfrmImport::TfrmImport(QWidget* parent) : QDialog(parent)
 }
 
 TfrmImport::~TfrmImport() = default;
+
+void TfrmImport::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // Centred on the screen, not over the window that opened it.
+    if (!event->spontaneous())
+        vcl::CenterOnScreen(this);
+}
 
 void TfrmImport::Execute(QWidget* parent)
 {

@@ -51,6 +51,9 @@ public:
 
     // Creates the dialog, shows it modally and frees it when it closes.
     static void Execute(QWidget* parent = nullptr);
+
+protected:
+    void showEvent(QShowEvent* event) override;
 };
 
 } // namespace links

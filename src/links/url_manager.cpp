@@ -21,6 +21,7 @@
 #include "vcl/edit_shortcuts.h"
 #include "vcl/find_dialog.h"
 #include "vcl/guard.h"
+#include "vcl/window_keys.h"
 
 #include <QAction>
 #include <QApplication>
@@ -164,6 +165,9 @@ TfrmUrl::TfrmUrl(QWidget* parent) : QDialog(parent)
     setMinimumWidth(kMinOuterWidth - kFrameWidth);
     resize(kDesignClientWidth, 480 - 27);
     qApp->installEventFilter(this);
+    vcl::SetHelpContext(*this, 60);
+    // The window has no Cancel button: Escape belongs to the edit of a field, it never closes.
+    vcl::KeepOpenOnEscape(*this);
     // Ctrl+Z and the clipboard keys run the Edit menu's commands, also in an edit box.
     vcl::RouteEditShortcuts(this, UndoRecord1, Cut1, Copy1, Paste1);
 
@@ -486,10 +490,9 @@ void TfrmUrl::showEvent(QShowEvent* event)
 
 void TfrmUrl::resizeEvent(QResizeEvent* event)
 {
+    // The layout has placed the panels, below the menu bar, before this notice comes: they have
+    // rescaled their children already.
     QDialog::resizeEvent(event);
-    // The panels rescale their children first.
-    if (QLayout* l = layout())
-        l->setGeometry(rect());
     vcl::Guard([this] { FormResize(); });
 }
 

@@ -245,6 +245,9 @@ void TfrmUrl::SpeedUndoRecClick()
 
 void TfrmUrl::SpeedDelClick()
 {
+    // No URL at all (an empty table): nothing to ask about or delete.
+    if (!tblCurUrl->Active() || tblCurUrl->IsEmpty())
+        return;
     if (vcl::MessageDlg(QStringLiteral("Delete record?"), vcl::mtConfirmation, vcl::mbYes | vcl::mbNo) != vcl::mrYes)
         return;
     m_rules->DeleteUrl();
@@ -401,10 +404,6 @@ bool TfrmUrl::eventFilter(QObject* watched, QEvent* event)
     if (w->window() != this || w != QApplication::focusWidget())
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
-    if (key->key() == Qt::Key_F1 && key->modifiers() == Qt::NoModifier) {
-        vcl::Guard([] { vcl::Application.HelpContext(60); });
-        return true;
-    }
     bool consumed = false;
     vcl::Guard([&] {
         FormKeyDown(key);

@@ -29,6 +29,13 @@ void TApplication::SetTitle(const QString& title)
         QCoreApplication::setApplicationName(title);
 }
 
+QString TApplication::PlainBoxCaption() const
+{
+    if (TitleOnBoxes && !m_title.isEmpty())
+        return m_title;
+    return QFileInfo(ExeName()).fileName();
+}
+
 QString TApplication::ExeName() const
 {
     if (!m_exeName.isEmpty())

@@ -17,6 +17,10 @@ public:
     const QString& Title() const { return m_title; }
     // Also names the QApplication, when there is one.
     void SetTitle(const QString& title);
+    // The plain message box is captioned with the title; otherwise (the installer) with the
+    // program file's name.
+    bool TitleOnBoxes = false;
+    QString PlainBoxCaption() const;
 
     // Absolute path of the running program file; tests place it with SetExeName.
     QString ExeName() const;

@@ -67,7 +67,7 @@ QString MsgDlgCaption(TMsgDlgType type)
 
 QString PlainCaption()
 {
-    return QFileInfo(Application.ExeName()).fileName();
+    return Application.PlainBoxCaption();
 }
 
 int Dialogs::MessageDlg(const QString& msg, TMsgDlgType type, TMsgDlgButtons buttons, int helpCtx)

@@ -137,7 +137,8 @@ inline int MessageBox(const QString& text, const QString& caption, unsigned flag
 
 // Caption of a message dialog of the type.
 QString MsgDlgCaption(TMsgDlgType type);
-// Caption of the plain box: the running program file's name, without its folder.
+// Caption of the plain box: the application's title or the running program file's name
+// (TApplication::PlainBoxCaption).
 QString PlainCaption();
 
 // The class library's filter "Html(*.htm;*.html)|*.htm;*.html|All files(*.*)|*.*" as Qt name

@@ -209,6 +209,14 @@ TEST_F(MainWindowTest, HelpAndAbout)
 {
     auto* w = new app::TfrmMain();
     w->show();
+    QApplication::setActiveWindow(w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    // The help key opens the window's topic, as Contents does.
+    ASSERT_EQ(vcl::Application.HelpWindow(), nullptr);
+    QTest::keyClick(w->dbeTitle, Qt::Key_F1);
+    ASSERT_NE(vcl::Application.HelpWindow(), nullptr);
+    EXPECT_EQ(vcl::Application.HelpWindow()->source().fragment(), QStringLiteral("context-1"));
+    vcl::Application.ReleaseWindows();
     w->findChild<QAction*>(QStringLiteral("Help2"))->trigger();
     QTextBrowser* help = vcl::Application.HelpWindow();
     ASSERT_NE(help, nullptr);

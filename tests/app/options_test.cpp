@@ -232,6 +232,21 @@ TEST_F(OptionsTest, FocusBackFromAButtonShowsUserInfoAndKeepsWhatWasTyped)
     EXPECT_EQ(stored("RemoteDir"), QStringLiteral("ftp://typed/"));
 }
 
+TEST_F(OptionsTest, TheHelpKeyOpensThePreferencesTopic)
+{
+    preferences([&](app::TdlgOptions* d) {
+        QApplication::setActiveWindow(d);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(d));
+        d->Name->setFocus();
+        QTest::keyClick(d->Name, Qt::Key_F1);
+        QTextBrowser* help = vcl::Application.HelpWindow();
+        ASSERT_NE(help, nullptr);
+        EXPECT_EQ(help->source().fragment(), QStringLiteral("context-90"));
+        help->close();
+        d->reject();
+    });
+}
+
 TEST_F(OptionsTest, WorkingFolderDialogOpensAtTheCurrentFolderAndWalksTheTree)
 {
     QTemporaryDir root;

@@ -28,7 +28,11 @@ protected:
                                                            "('Alpha', 'first', '/web/a.htm', 0), ('Beta', 'second', '/web/b.htm', 0)"));
         vcl::SetDialogs(&real);
     }
-    void TearDown() override { vcl::SetDialogs(&support::Scripted()); }
+    void TearDown() override
+    {
+        vcl::SetDialogs(&support::Scripted());
+        vcl::Application.TitleOnBoxes = false;
+    }
 
     // Runs the program. Every message box is read and answered with OK; once the main window is
     // up with no box over it, onShown looks at it and it is closed as the user would.
@@ -66,6 +70,29 @@ protected:
     vcl::QtDialogs real;
     QStringList boxes;
 };
+
+TEST_F(StartupTest, ThePlainBoxesAreCaptionedWithTheTitle)
+{
+    QStringList shown;
+    EXPECT_EQ(run([&](app::TfrmMain&) {
+                  // The run's own answering waits while this look is on: answered here.
+                  QTimer user;
+                  user.setInterval(20);
+                  QObject::connect(&user, &QTimer::timeout, [&] {
+                      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                          shown << box->windowTitle() + u':' + box->text();
+                          box->button(QMessageBox::Ok)->click();
+                      }
+                  });
+                  user.start();
+                  vcl::ShowMessage(QStringLiteral("plain"));
+                  vcl::MessageDlg(QStringLiteral("error"), vcl::mtError, vcl::mbOK);
+              }),
+              0);
+    EXPECT_EQ(vcl::Application.Title(), QStringLiteral("Vornalis"));
+    // The typed boxes keep their kind's caption.
+    EXPECT_EQ(shown, (QStringList{"Vornalis:plain", "Error:error"}));
+}
 
 TEST_F(StartupTest, ClosingEndsTheProgramWhenTheIniFileCannotBeWritten)
 {

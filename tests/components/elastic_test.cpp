@@ -107,16 +107,31 @@ TEST(ElasticPanel, ShrinkAndGrowBackCanDriftAPixel)
     EXPECT_EQ(p.child->geometry(), QRect(8, 0, 14, 10));
 }
 
-TEST(ElasticPanel, AZeroHeightOnlyRecordsTheNewSize)
+TEST(ElasticPanel, AZeroSizeKeepsTheControlsForWhenThereIsRoomAgain)
 {
-    Panel p(200, 100);
+    const struct {
+        QSize gone;
+    } cases[] = {{QSize(200, 0)}, {QSize(0, 100)}, {QSize(0, 0)}};
+    for (const auto& c : cases) {
+        Panel p(200, 100);
+        p.child->setGeometry(10, 20, 50, 30);
+        p.resize(c.gone.width(), c.gone.height());
+        EXPECT_EQ(p.child->geometry(), QRect(10, 20, 50, 30)) << c.gone.width() << "x" << c.gone.height();
+        // Scaled from the last size it was placed for.
+        p.resize(400, 200);
+        EXPECT_EQ(p.child->geometry(), QRect(20, 40, 100, 60)) << c.gone.width() << "x" << c.gone.height();
+    }
+}
+
+// A panel first sized to nothing has no factor for its next size: that one only records.
+TEST(ElasticPanel, AFirstSizeOfZeroOnlyRecords)
+{
+    Panel p(200, 0);
     p.child->setGeometry(10, 20, 50, 30);
-    p.resize(200, 0);
-    EXPECT_EQ(p.child->geometry(), QRect(10, 0, 50, 0));
-    p.resize(200, 100); // no factor from 0: nothing moves, the size is taken as the new start
-    EXPECT_EQ(p.child->geometry(), QRect(10, 0, 50, 0));
+    p.resize(200, 100);
+    EXPECT_EQ(p.child->geometry(), QRect(10, 20, 50, 30));
     p.resize(200, 200);
-    EXPECT_EQ(p.child->y(), 0);
+    EXPECT_EQ(p.child->geometry(), QRect(10, 40, 50, 60));
 }
 
 } // namespace

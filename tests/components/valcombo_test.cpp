@@ -7,6 +7,7 @@
 #include "db/field.h"
 #include "db/table.h"
 #include "dbctrls/dbctrls_fixture.h"
+#include "support/scripted.h"
 #include "win/beep.h"
 
 #include <QApplication>
@@ -153,14 +154,83 @@ TEST_F(ValComboTest, ArrowKeysStartTheEditAndEscapeGivesTheStoredValueBack)
     EXPECT_EQ(stored(QStringLiteral("KatID")), 7);
 }
 
-TEST_F(ValComboTest, ACharacterTheFieldRejectsBeeps)
+TEST_F(ValComboTest, TheEditPartTakesTheCharactersOfTheFieldsType)
+{
+    const struct {
+        const char* field;
+        const char* accepted;
+        const char* refused;
+    } cases[] = {
+        {"KatID", "0123456789+-", "aZ. ,e"},  // integer
+        {"Status", "0123456789+-", "aZ. ,e"}, // small integer
+    };
+    for (const auto& c : cases) {
+        for (const char* chars : {c.accepted, c.refused}) {
+            const bool accepted = chars == c.accepted;
+            for (const QChar ch : QString::fromLatin1(chars)) {
+                open(QLatin1String(c.field), components::csDropDown);
+                box->lineEdit()->clear();
+                const int beeps = win::MessageBeepCount();
+                box->TypeCharacter(QString(ch));
+                const std::string what = std::string(c.field) + " '" + QString(ch).toStdString() + "'";
+                EXPECT_EQ(win::MessageBeepCount(), beeps + (accepted ? 0 : 1)) << what;
+                EXPECT_EQ(box->lineEdit()->text(), accepted ? QString(ch) : QString()) << what;
+                EXPECT_EQ(table->State(), accepted ? db::dsEdit : db::dsBrowse) << what;
+            }
+        }
+    }
+    // A text field takes every character.
+    openNames(QStringLiteral("zz"));
+    box->lineEdit()->clear();
+    const int beeps = win::MessageBeepCount();
+    for (const QChar ch : QStringLiteral("aZ9+-. ,"))
+        box->TypeCharacter(QString(ch));
+    EXPECT_EQ(win::MessageBeepCount(), beeps);
+    EXPECT_EQ(box->lineEdit()->text(), QStringLiteral("aZ9+-. ,"));
+}
+
+TEST_F(ValComboTest, TypingInTheListChoosesTheEntryByTheBeginningOfItsName)
+{
+    open(QStringLiteral("KatID")); // a drop-down list over an integer key
+    const int beeps = win::MessageBeepCount();
+    box->TypeCharacter(QStringLiteral("t"));
+    EXPECT_EQ(win::MessageBeepCount(), beeps);
+    EXPECT_EQ(box->currentText(), QStringLiteral("Tools"));
+    EXPECT_EQ(table->State(), db::dsEdit);
+    table->Post();
+    EXPECT_EQ(stored(QStringLiteral("KatID")), 12);
+    // A new search after the typing pause; Escape gives the stored entry back.
+    QTest::qWait(QApplication::keyboardInputInterval() + 50);
+    box->TypeCharacter(QStringLiteral("B"));
+    EXPECT_EQ(box->currentText(), QStringLiteral("Books"));
+    QTest::keyClick(box.get(), Qt::Key_Escape);
+    EXPECT_EQ(box->currentText(), QStringLiteral("Tools"));
+}
+
+TEST_F(ValComboTest, AValueTheFieldRefusesKeepsTheFocusInTheBox)
 {
     open(QStringLiteral("KatID"));
-    const int beeps = win::MessageBeepCount();
-    box->TypeCharacter(QStringLiteral("T"));
-    EXPECT_EQ(win::MessageBeepCount(), beeps + 1);
-    EXPECT_EQ(box->currentText(), QStringLiteral("News"));
-    EXPECT_EQ(table->State(), db::dsBrowse);
+    box->SetValues({QStringLiteral("3"), QStringLiteral("7"), QStringLiteral("not a number")});
+    QWidget form;
+    box->setParent(&form);
+    auto* other = new QLineEdit(&form);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    box->setFocus();
+    choose(2);
+    other->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(support::Scripted().Boxes.size(), 1); // the refusal, shown
+    EXPECT_TRUE(box->hasFocus());
+    EXPECT_EQ(table->FieldByName(QStringLiteral("KatID"))->AsInteger(), 7);
+    // Another choice can then be stored.
+    choose(0);
+    other->setFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(other->hasFocus());
+    EXPECT_EQ(table->FieldByName(QStringLiteral("KatID"))->AsInteger(), 3);
+    box->setParent(nullptr);
 }
 
 TEST_F(ValComboTest, LeavingTheBoxStoresTheChoiceInTheRecord)

@@ -2,7 +2,9 @@
 #include "dbctrls_fixture.h"
 #include "db/query.h"
 #include "db/table.h"
+#include "support/raw_sql.h"
 #include "support/scripted.h"
+#include "vcl/exceptions.h"
 
 #include <QAbstractItemModelTester>
 #include <QHeaderView>
@@ -87,8 +89,20 @@ protected:
         return grid.model()->headerData(row, Qt::Vertical, TDBGridModel::IndicatorRole).toInt();
     }
 
+    // The category table, open, in its primary order.
+    db::TTable& openCategories()
+    {
+        categories.DatabaseName = QStringLiteral("Link");
+        categories.TableName = QStringLiteral("KATEGORI.DB");
+        categorySource.SetDataSet(&categories);
+        categories.Open();
+        return categories;
+    }
+
     db::TQuery query;
     db::TDataSource source;
+    db::TTable categories;
+    db::TDataSource categorySource;
 };
 
 TEST_F(DBGridTest, ModelStaysConsistentThroughTheDataSetsChanges)
@@ -216,15 +230,10 @@ TEST_F(DBGridTest, AsksOnlyForTheRowsItShows)
 TEST_F(DBGridTest, EditableCellsWriteTheirFieldAndReadOnlyGridsRefuse)
 {
     addCategories({"Alpha", "Beta", "Gamma"});
-    db::TTable table;
-    table.DatabaseName = QStringLiteral("Link");
-    table.TableName = QStringLiteral("KATEGORI.DB");
-    db::TDataSource src;
-    src.SetDataSet(&table);
-    table.Open();
+    db::TTable& table = openCategories();
 
     TDBGrid grid;
-    grid.SetDataSource(&src);
+    grid.SetDataSource(&categorySource);
     QAbstractItemModel* m = grid.model();
     ASSERT_EQ(titles(grid), (QStringList{"KatID", "Kategori"}));
     // The key the table assigns cannot be typed over.
@@ -249,6 +258,40 @@ TEST_F(DBGridTest, EditableCellsWriteTheirFieldAndReadOnlyGridsRefuse)
     EXPECT_FALSE(m->setData(m->index(2, 1), QStringLiteral("No")));
     EXPECT_EQ(table.State(), db::dsBrowse);
     EXPECT_EQ(cell(grid, 2, 1), QStringLiteral("Gamma"));
+}
+
+TEST_F(DBGridTest, ACellBeingTypedIntoGoesWithItsRowWhenTheRowIsSettledElsewhere)
+{
+    addCategories({"Alpha", "Beta"});
+    db::TTable& table = openCategories();
+    TDBGrid grid;
+    grid.SetDataSource(&categorySource);
+    grid.show();
+    QApplication::setActiveWindow(&grid);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&grid));
+    // Typed into a cell: the editor holds the text, the row is still as it was.
+    const auto type = [&](int row, const QString& text) {
+        grid.setCurrentIndex(grid.model()->index(row, 1));
+        grid.setFocus();
+        QTest::keyClick(&grid, Qt::Key_F2);
+        QWidget* editor = QApplication::focusWidget();
+        ASSERT_NE(editor, &grid);
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, text);
+    };
+    type(1, QStringLiteral("Beta two"));
+    table.CheckBrowseMode(); // a button or the window's closing settles the row
+    EXPECT_EQ(table.State(), db::dsBrowse);
+    const auto names = [&] {
+        return support::SqlColumn(folder.Database(), QStringLiteral("SELECT Kategori FROM KATEGORI ORDER BY KatID"));
+    };
+    EXPECT_EQ(names(), (QStringList{"Alpha", "Beta two"}));
+    // The same text is no change: a deletion refused while the cell is open leaves the row
+    // browsed, not edited.
+    table.BeforeDelete = [](db::TDataSet&) { vcl::Abort(); };
+    type(0, QStringLiteral("Alpha"));
+    EXPECT_THROW(table.Delete(), vcl::EAbort);
+    EXPECT_EQ(table.State(), db::dsBrowse);
 }
 
 TEST_F(DBGridTest, KeysInsertCancelAndDeleteWithTheQuestion)

@@ -46,23 +46,29 @@ TEST_F(CategoryEditorTest, ListsInNameOrderAndGuardsCategoriesInUse)
     EXPECT_FALSE(d.DBNavigator->IsButtonVisible(dbctrls::nbEdit));
     EXPECT_FALSE(d.DBNavigator->IsButtonVisible(dbctrls::nbPost));
 
+    // Unsorted (1) is where new URLs go; it holds none of them here.
+    sql(QStringLiteral("DELETE FROM GRUPPE WHERE KatID = 1"));
     const struct {
         const char* name;
-        bool deleted;
-    } cases[] = {{"Books", false}, {"Empty", true}, {"Chosen", true}};
+        const char* refusal; // none: deleted
+    } cases[] = {{"Books", "Category is not empty, can not delete."},
+                 {"Unsorted", "This is the default category for new Urls, can not delete."},
+                 {"Empty", nullptr},
+                 {"Chosen", nullptr}};
     for (const auto& c : cases) {
+        const bool deleted = !c.refusal;
         support::Scripted().Reset();
         ASSERT_TRUE(d.tblKat->FindKey({QLatin1String(c.name)}));
         support::Scripted().PushAnswer(vcl::mrOk); // the navigator's question
         d.DBNavigator->Button(dbctrls::nbDelete)->click();
-        const QStringList expected = c.deleted ? QStringList{QStringLiteral("Delete record?")}
-                                               : QStringList{QStringLiteral("Delete record?"),
-                                                             QStringLiteral("Category is not empty, can not delete.")};
+        QStringList expected{QStringLiteral("Delete record?")};
+        if (!deleted)
+            expected << QLatin1String(c.refusal);
         EXPECT_EQ(support::Scripted().Texts(), expected) << c.name;
         EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM KATEGORI WHERE Kategori = '%1'").arg(QLatin1String(c.name))),
-                  c.deleted ? 0 : 1)
+                  deleted ? 0 : 1)
             << c.name;
-        if (!c.deleted) {
+        if (!deleted) {
             EXPECT_EQ(support::Scripted().Boxes.last().Type, vcl::mtCustom); // a plain box
         }
     }
@@ -91,6 +97,27 @@ TEST_F(CategoryEditorTest, ClosingStoresTheNameBeingEditedAndAddsInOrder)
     }
     EXPECT_EQ(support::SqlColumn(folder.Database(), QStringLiteral("SELECT Kategori FROM KATEGORI ORDER BY Kategori")),
               (QStringList{"Art", "Books", "Empty", "Journals", "Zebra"}));
+}
+
+TEST_F(CategoryEditorTest, TheKeysGoToTheGridAlsoAfterInsert)
+{
+    {
+        links::TdlgKategori d;
+        d.show();
+        QApplication::setActiveWindow(&d);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        EXPECT_TRUE(d.DBGrid1->hasFocus());
+        QTest::mouseClick(d.DBNavigator->Button(dbctrls::nbInsert), Qt::LeftButton);
+        EXPECT_EQ(d.tblKat->State(), db::dsInsert);
+        ASSERT_TRUE(d.DBGrid1->isAncestorOf(QApplication::focusWidget()) || d.DBGrid1->hasFocus());
+        // The blank is part of the name; it presses no button.
+        for (QChar c : QStringLiteral("Web sites"))
+            QTest::keyClicks(QApplication::focusWidget(), QString(c));
+        EXPECT_TRUE(d.isVisible());
+        d.SpeedButton1->click();
+        EXPECT_FALSE(d.isVisible());
+    }
+    EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM KATEGORI WHERE Kategori = 'Web sites'")), 1);
 }
 
 TEST_F(CategoryEditorTest, CancelDropsANewRow)

@@ -7,6 +7,7 @@
 #include "db/query.h"
 #include "db/table.h"
 #include "links/category_grid.h"
+#include "support/raw_sql.h"
 #include "support/scripted.h"
 #include "win/beep.h"
 
@@ -68,11 +69,13 @@ TEST_F(CategoryGridTest, TypedCharactersGoToTheDropDownAndTabMovesOn)
     open();
     enterKatId(*w);
     const int beeps = win::MessageBeepCount();
-    QTest::keyClick(w->DBGrid2, Qt::Key_B);
+    QTest::keyClick(w->DBGrid2, Qt::Key_N);
     EXPECT_TRUE(w->DBLookupCombo1->hasFocus());
     EXPECT_TRUE(w->FComboEntered);
-    // The drop-down stores a KatID: a letter is no character of the field, and beeps.
-    EXPECT_EQ(win::MessageBeepCount(), beeps + 1);
+    // The letter chooses the category by its name; the membership is to store its KatID.
+    EXPECT_EQ(win::MessageBeepCount(), beeps);
+    EXPECT_EQ(w->DBLookupCombo1->currentText(), QStringLiteral("News"));
+    EXPECT_EQ(w->tblGruppe->State(), db::dsEdit);
 
     // Tab leaves the drop-down for the grid, which is sent one more Tab: the Status column.
     QTest::keyPress(w->DBLookupCombo1, Qt::Key_Tab);
@@ -81,6 +84,9 @@ TEST_F(CategoryGridTest, TypedCharactersGoToTheDropDownAndTabMovesOn)
     EXPECT_FALSE(w->FComboEntered);
     EXPECT_EQ(w->DBGrid2->currentIndex().column(), 1);
     EXPECT_FALSE(w->DBLookupCombo1->isVisible());
+    w->qryUrl->Last(); // moving the list stores the membership
+    EXPECT_EQ(support::SqlColumn(folder.Database(), QStringLiteral("SELECT KatID FROM GRUPPE WHERE ID = 1 ORDER BY KatID")),
+              (QStringList{"2", "3"}));
 }
 
 TEST_F(CategoryGridTest, AddingAMembershipInTheGrid)

@@ -14,9 +14,12 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QPushButton>
+#include <QScreen>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -76,6 +79,34 @@ TEST_F(ImportExportCommandsTest, TheListShowsWhatTheImportBroughtIn)
     EXPECT_EQ(support::Scripted().Texts(), QStringList{QStringLiteral("Imported 1 records.")});
     EXPECT_EQ(listRows().first(), QStringLiteral("Aardvark/News"));
     EXPECT_EQ(counter(), 4);
+}
+
+// The import dialog and the category editor open in the middle of the screen, wherever the Url
+// Manager stands.
+TEST_F(ImportExportCommandsTest, TheDialogsOpenInTheMiddleOfTheScreen)
+{
+    open();
+    w->move(0, 0); // in a corner: its middle is not the screen's
+    settle();
+    const QPoint middle = w->screen()->availableGeometry().center();
+    ASSERT_GT((w->frameGeometry().center() - middle).manhattanLength(), 100);
+    const struct {
+        const char* dialog;
+        std::function<void()> open;
+    } cases[] = {{"frmImport", [&] { w->speedImport->click(); }}, {"dlgKategori", [&] { w->SpeedCat->click(); }}};
+    for (const auto& c : cases) {
+        QPoint centre;
+        QString name;
+        support::WhenModal shown([&](QWidget* dialog) {
+            name = dialog->objectName();
+            centre = dialog->frameGeometry().center();
+            dialog->close();
+        });
+        c.open();
+        ASSERT_TRUE(shown.Ran()) << c.dialog;
+        EXPECT_EQ(name, QLatin1String(c.dialog));
+        EXPECT_LE((centre - middle).manhattanLength(), 2) << c.dialog;
+    }
 }
 
 } // namespace

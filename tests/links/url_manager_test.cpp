@@ -12,6 +12,7 @@
 #include "dbctrls/dbedit.h"
 #include "dbctrls/dbgrid.h"
 #include "support/scripted.h"
+#include "vcl/application.h"
 #include "vcl/dialogs.h"
 #include "vcl/exceptions.h"
 #include "vcl/find_dialog.h"
@@ -22,7 +23,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QTest>
+#include <QTextBrowser>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -203,6 +206,28 @@ TEST_F(UrlManagerTest, DeleteRecordAsksAndStandsOnTheRowAbove)
     EXPECT_EQ(counter(), 3);
 }
 
+TEST_F(UrlManagerTest, DeleteRecordInTheMiddleStandsOnTheRowAbove)
+{
+    open();
+    w->qryUrl->MoveBy(2); // Beta, the third of four rows
+    ASSERT_EQ(w->dbEName->text(), QStringLiteral("Beta"));
+    support::Scripted().PushAnswer(vcl::mrYes);
+    w->SpeedDel->click();
+    EXPECT_EQ(listRows(), (QStringList{QStringLiteral("Alpha/Unsorted"), QStringLiteral("Alpha/Books"),
+                                       QStringLiteral("gamma/Books")}));
+    EXPECT_EQ(w->qryUrl->RecNo(), 2);
+}
+
+TEST_F(UrlManagerTest, DeleteRecordWithoutAnyUrlDoesNothing)
+{
+    sql(QStringLiteral("DELETE FROM GRUPPE; DELETE FROM URL"));
+    open();
+    w->SpeedDel->click();
+    w->Deleterecord1->trigger();
+    EXPECT_TRUE(support::Scripted().Boxes.isEmpty()); // neither the question nor an error
+    EXPECT_EQ(w->tblCurUrl->State(), db::dsBrowse);
+}
+
 TEST_F(UrlManagerTest, DeleteCategoryKeepsTheLastMembership)
 {
     open(); // Alpha: Books and Unsorted
@@ -324,6 +349,48 @@ TEST_F(UrlManagerTest, ClosingStoresAPendingEditOrStaysOpen)
     EXPECT_EQ(w->tblCurUrl->State(), db::dsEdit);
 }
 
+TEST_F(UrlManagerTest, EscapeBelongsToTheFieldsEditAndNeverClosesTheWindow)
+{
+    open();
+    QTest::keyClick(w->DBGrid1, Qt::Key_N, Qt::ControlModifier);
+    ASSERT_TRUE(w->dbEUrl->hasFocus());
+    QTest::keyClicks(w->dbEUrl, QStringLiteral("http://new/"));
+    QTest::keyClick(w->dbEUrl, Qt::Key_Tab);
+    ASSERT_TRUE(w->dbEName->hasFocus());
+    QTest::keyClick(w->dbEName, Qt::Key_Escape);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->tblCurUrl->State(), db::dsInsert);
+    EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM URL")), 3);
+    // A changed box gets the field's value back; the window stays.
+    QTest::keyClicks(w->dbEName, QStringLiteral("x"));
+    QTest::keyClick(w->dbEName, Qt::Key_Escape);
+    EXPECT_EQ(w->dbEName->text(), QString());
+    EXPECT_TRUE(w->isVisible());
+    for (QWidget* control : std::initializer_list<QWidget*>{w->DBGrid1, w->DBGrid2, w->ComboFilter}) {
+        control->setFocus();
+        QTest::keyClick(control, Qt::Key_Escape);
+        EXPECT_TRUE(w->isVisible()) << control->objectName().toStdString();
+    }
+    EXPECT_EQ(w->dbEUrl->text(), QStringLiteral("http://new/"));
+    // The window closes through its command, which stores the new URL.
+    w->Exit1->trigger();
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(text(QStringLiteral("SELECT Navn FROM URL WHERE ID = 4")), QStringLiteral("http://new/"));
+}
+
+TEST_F(UrlManagerTest, HelpOpensTheWindowsTopicAndTheContents)
+{
+    vcl::Application.HelpFile = QStringLiteral(VORNALIS_HELP_FILE);
+    open();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    QTest::keyClick(w->dbEName, Qt::Key_F1);
+    ASSERT_NE(vcl::Application.HelpWindow(), nullptr);
+    EXPECT_EQ(vcl::Application.HelpWindow()->source().fragment(), QStringLiteral("context-60"));
+    w->Contents1->trigger();
+    EXPECT_EQ(vcl::Application.HelpWindow()->source().fragment(), QStringLiteral("context-1"));
+    EXPECT_TRUE(support::Scripted().Boxes.isEmpty());
+}
+
 TEST_F(UrlManagerTest, TheWindowKeepsItsNarrowestWidthAndLinesUpTheFilter)
 {
     open();
@@ -351,6 +418,20 @@ TEST_F(UrlManagerTest, TheWindowKeepsItsNarrowestWidthAndLinesUpTheFilter)
               int(std::nearbyint(w->DBGrid1->width() / 11.0)));
     EXPECT_EQ(w->tblGruppe->FieldByName(QStringLiteral("KatID"))->DisplayWidth(),
               int(std::nearbyint(w->DBGrid2->width() / 9.5)));
+}
+
+TEST_F(UrlManagerTest, TheListComesBackAfterTheLowestHeight)
+{
+    open();
+    w->resize(w->width(), 0);
+    settle();
+    EXPECT_EQ(w->ElasticPanel1->height(), 0); // the list has no room at all
+    EXPECT_GE(w->Panel1->y(), w->MainMenu1->height()); // the tool bar stays below the menu
+    w->resize(w->width(), 600);
+    settle();
+    EXPECT_GT(w->ElasticPanel1->height(), 167);
+    EXPECT_NEAR(w->DBGrid1->height(), w->ElasticPanel1->height(), 2);
+    EXPECT_NEAR(w->DBGrid1->width(), w->ElasticPanel1->width(), 2);
 }
 
 TEST_F(UrlManagerTest, KeysMoveTheFocusAndDropANewMembership)
