@@ -17,6 +17,7 @@
 #include "vcl/application.h"
 #include "vcl/exceptions.h"
 #include "vcl/guard.h"
+#include "vcl/window_keys.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -24,7 +25,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSet>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 #include <optional>
@@ -208,8 +208,7 @@ TfrmTemplate::TfrmTemplate(QWidget* parent) : QDialog(parent)
     vcl::Connect(cbHtml, &components::TBCombo::Change, this, [this] { cbHtmlChange(); });
     vcl::Connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
-    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
-    vcl::Connect(help, &QShortcut::activated, this, [] { vcl::Application.HelpContext(30); });
+    vcl::SetHelpContext(*this, 30);
 
     try {
         FormCreate();

@@ -20,6 +20,7 @@
 #include "vcl/exceptions.h"
 #include "vcl/guard.h"
 #include "vcl/strutils.h"
+#include "vcl/window_keys.h"
 
 #include <QAction>
 #include <QDir>
@@ -29,7 +30,6 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
-#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -117,8 +117,10 @@ TfrmData::TfrmData(QWidget* parent) : QDialog(parent)
     layout->addWidget(MemoData, 1);
     resize(800, 480);
 
-    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
-    vcl::Connect(help, &QShortcut::activated, this, [] { vcl::Application.HelpContext(40); });
+    vcl::SetHelpContext(*this, 40);
+    // The window has no Cancel button: Escape only cancels the edit of the text (the memo's
+    // own), it never closes the window.
+    vcl::KeepOpenOnEscape(*this);
     vcl::RouteEditShortcuts(this, Undo1, Cut1, Copy1, Paste1);
 
     try {
@@ -403,17 +405,6 @@ bool TfrmData::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QDialog::eventFilter(watched, event);
-}
-
-void TfrmData::keyPressEvent(QKeyEvent* event)
-{
-    // The window has no Cancel: Escape only cancels the edit of the text (the memo's own), and
-    // never closes the window.
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 void TfrmData::Open1Click()
