@@ -648,7 +648,7 @@ void TQuery::acceptFetched(Row&& row)
         trimWindow();
         return;
     }
-    const int rec = spill(row);
+    const int rec = spill(row, true);
     Run& last = m_back.back();
     if (last.record + last.count == rec)
         ++last.count;
@@ -684,21 +684,33 @@ bool TQuery::canSpill()
     return true;
 }
 
-int TQuery::spill(Row& row)
+int TQuery::spill(Row& row, bool leaving)
 {
     if (row.record >= 0)
         return row.record;
+    const int block = m_records / kBlock;
     if (m_records % kBlock == 0)
         m_blockStarts.push_back(m_spillSize + m_spillBuffer.size());
-    else if (m_records / kBlock == m_cachedBlock)
-        m_cachedBlock = -1; // the block read back grows
     put(m_spillBuffer, row.rowid);
     for (const QVariant& v : row.values)
         putValue(m_spillBuffer, v);
     if (m_spillBuffer.size() >= kSpillBuffer)
         flushSpill();
     row.record = m_records++;
-    return row.record;
+    // The block read back last follows the rows written after it, so rows read just after
+    // they were fetched (a list read ahead of its current row) need not be read back.
+    const int rec = row.record;
+    if (m_cachedBlock == block - 1 && rec % kBlock == 0) {
+        m_cachedBlock = block;
+        m_blockRows.clear();
+    }
+    if (m_cachedBlock == block) {
+        if (leaving)
+            m_blockRows.push_back(std::move(row));
+        else
+            m_blockRows.push_back(row);
+    }
+    return rec;
 }
 
 void TQuery::flushSpill()
@@ -723,15 +735,19 @@ const TQuery::Row& TQuery::record(int index)
         const qint64 from = m_blockStarts[block];
         const qint64 to =
             block + 1 < int(m_blockStarts.size()) ? m_blockStarts[block + 1] : m_spillSize + m_spillBuffer.size();
-        if (to > m_spillSize)
-            flushSpill();
+        // From the file, and from the buffer what is not written yet.
         QByteArray bytes(to - from, Qt::Uninitialized);
+        const qint64 inFile = std::max<qint64>(0, std::min(to, m_spillSize) - from);
         qint64 done = 0;
-        while (done < bytes.size()) {
-            const ssize_t n = ::pread(m_spillFd, bytes.data() + done, size_t(bytes.size() - done), from + done);
+        while (done < inFile) {
+            const ssize_t n = ::pread(m_spillFd, bytes.data() + done, size_t(inFile - done), from + done);
             if (n <= 0)
                 throw vcl::EDatabaseError(QStringLiteral("Cannot read the temporary file of the rows read"));
             done += n;
+        }
+        if (inFile < bytes.size()) {
+            const qint64 at = std::max(from, m_spillSize) - m_spillSize;
+            std::memcpy(bytes.data() + inFile, m_spillBuffer.constData() + at, size_t(bytes.size() - inFile));
         }
         const int n = std::min(kBlock, m_records - block * kBlock);
         m_cachedBlock = -1;
@@ -753,7 +769,7 @@ const TQuery::Row& TQuery::record(int index)
 
 void TQuery::dropFront()
 {
-    const int rec = spill(m_rows.front());
+    const int rec = spill(m_rows.front(), true);
     if (!m_front.empty() && m_front.back().record + m_front.back().count == rec)
         ++m_front.back().count;
     else
@@ -764,7 +780,7 @@ void TQuery::dropFront()
 
 void TQuery::dropBack()
 {
-    const int rec = spill(m_rows.back());
+    const int rec = spill(m_rows.back(), true);
     if (!m_back.empty() && m_back.front().record == rec + 1) {
         --m_back.front().record;
         ++m_back.front().count;

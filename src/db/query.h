@@ -132,7 +132,8 @@ private:
     const Row& rowAt(int position); // a known row, in the window or read back from the spill
     int windowEnd() const { return m_base + int(m_rows.size()); }
     bool canSpill();
-    int spill(Row& row); // its record, written when it has none
+    // Its record, written when it has none; a leaving row may be moved out.
+    int spill(Row& row, bool leaving);
     const Row& record(int index);
     void dropFront();
     void dropBack();
