@@ -689,6 +689,8 @@ int TQuery::spill(Row& row, bool leaving)
     if (row.record >= 0)
         return row.record;
     const int block = m_records / kBlock;
+    if (m_spillBuffer.capacity() < kSpillBuffer)
+        m_spillBuffer.reserve(kSpillBuffer + 4096);
     if (m_records % kBlock == 0)
         m_blockStarts.push_back(m_spillSize + m_spillBuffer.size());
     put(m_spillBuffer, row.rowid);
@@ -725,7 +727,7 @@ void TQuery::flushSpill()
         left -= n;
         m_spillSize += n;
     }
-    m_spillBuffer.clear();
+    m_spillBuffer.resize(0); // keeps its room
 }
 
 const TQuery::Row& TQuery::record(int index)
