@@ -60,6 +60,8 @@ public:
     // settings changed.
     std::function<void(int row)> OnCurrentRowChanged;
     std::function<void()> OnLayoutChanged;
+    // Told when a row's indicator changes; without it the model signals a header change.
+    std::function<void(int row)> OnIndicatorChanged;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -95,6 +97,7 @@ private:
     void learnRows(int upTo, bool notify);
     void recordChanged(db::TField* field);
     void editingChanged();
+    void indicatorChanged(int row);
     void layoutChanged();
     std::vector<db::TField*> visibleFields() const;
     Shape readShape() const;
