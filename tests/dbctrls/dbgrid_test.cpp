@@ -45,6 +45,23 @@ private:
     std::unique_ptr<QAbstractItemModelTester> tester;
 };
 
+// The page list ordered by title, opened.
+void openPageList(db::TQuery& query, db::TDataSource& src)
+{
+    query.DatabaseName = QStringLiteral("Link");
+    query.SQL = QStringList{QStringLiteral("Select * from SIDE order by Title")};
+    src.SetDataSet(&query);
+    query.Open();
+}
+
+bool showGrid(TDBGrid& grid, db::TDataSource& src, int height)
+{
+    grid.SetDataSource(&src);
+    grid.resize(400, height);
+    grid.show();
+    return QTest::qWaitForWindowExposed(&grid);
+}
+
 // A query that records which rows were asked for without moving the cursor.
 class CountingQuery : public db::TQuery {
 public:
@@ -173,17 +190,11 @@ TEST_F(DBGridTest, AsksOnlyForTheRowsItShows)
 {
     addPages(3000);
     CountingQuery counting;
-    counting.DatabaseName = QStringLiteral("Link");
-    counting.SQL = QStringList{QStringLiteral("Select * from SIDE order by Title")};
     db::TDataSource src;
-    src.SetDataSet(&counting);
-    counting.Open();
+    openPageList(counting, src);
 
     TDBGrid grid;
-    grid.SetDataSource(&src);
-    grid.resize(400, 200);
-    grid.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    ASSERT_TRUE(showGrid(grid, src, 200));
     grid.grab();
     ASSERT_FALSE(counting.asked.empty());
     EXPECT_LT(*counting.asked.rbegin(), 40);
@@ -325,16 +336,10 @@ TEST_F(DBGridTest, MovingTheRowRepaintsItsIndicatorsWithoutLayingOutEveryRow)
 {
     addPages(200);
     db::TQuery query;
-    query.DatabaseName = QStringLiteral("Link");
-    query.SQL = QStringList{QStringLiteral("Select * from SIDE order by Title")};
     db::TDataSource src;
-    src.SetDataSet(&query);
-    query.Open();
+    openPageList(query, src);
     TDBGrid grid;
-    grid.SetDataSource(&src);
-    grid.resize(400, 300);
-    grid.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    ASSERT_TRUE(showGrid(grid, src, 300));
     grid.setFocus();
 
     // A header change would make the view lay out and repaint all its rows; a reset or a
