@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace db {
 
@@ -28,7 +29,7 @@ constexpr qint64 kSpillBuffer = 1 << 16;
 // A value in the spill file: a tag and its bytes, read back as the same QVariant.
 enum SpillTag : char { tInvalid, tInt, tLongLong, tDouble, tFalse, tTrue, tString, tNullString, tBytes, tOther };
 
-template <typename T> void put(QByteArray& out, const T& v)
+template <typename T> void put(std::string& out, const T& v)
 {
     out.append(reinterpret_cast<const char*>(&v), sizeof v);
 }
@@ -41,39 +42,39 @@ template <typename T> T get(const char*& p)
     return v;
 }
 
-void putValue(QByteArray& out, const QVariant& v)
+void putValue(std::string& out, const QVariant& v)
 {
     switch (v.typeId()) {
-    case QMetaType::UnknownType: out.append(char(tInvalid)); return;
-    case QMetaType::Int: out.append(char(tInt)); put(out, v.toInt()); return;
-    case QMetaType::LongLong: out.append(char(tLongLong)); put(out, v.toLongLong()); return;
-    case QMetaType::Double: out.append(char(tDouble)); put(out, v.toDouble()); return;
-    case QMetaType::Bool: out.append(char(v.toBool() ? tTrue : tFalse)); return;
+    case QMetaType::UnknownType: out.push_back(char(tInvalid)); return;
+    case QMetaType::Int: out.push_back(char(tInt)); put(out, v.toInt()); return;
+    case QMetaType::LongLong: out.push_back(char(tLongLong)); put(out, v.toLongLong()); return;
+    case QMetaType::Double: out.push_back(char(tDouble)); put(out, v.toDouble()); return;
+    case QMetaType::Bool: out.push_back(char(v.toBool() ? tTrue : tFalse)); return;
     case QMetaType::QString: {
         const QString& t = *static_cast<const QString*>(v.constData());
         if (t.isNull()) {
-            out.append(char(tNullString));
+            out.push_back(char(tNullString));
             return;
         }
-        out.append(char(tString));
+        out.push_back(char(tString));
         put(out, qint32(t.size()));
-        out.append(reinterpret_cast<const char*>(t.constData()), t.size() * qsizetype(sizeof(QChar)));
+        out.append(reinterpret_cast<const char*>(t.constData()), size_t(t.size()) * sizeof(QChar));
         return;
     }
     case QMetaType::QByteArray: {
         const QByteArray& b = *static_cast<const QByteArray*>(v.constData());
-        out.append(char(tBytes));
+        out.push_back(char(tBytes));
         put(out, qint32(b.size()));
-        out.append(b);
+        out.append(b.constData(), size_t(b.size()));
         return;
     }
     default: {
         QByteArray b;
         QDataStream stream(&b, QIODevice::WriteOnly);
         stream << v;
-        out.append(char(tOther));
+        out.push_back(char(tOther));
         put(out, qint32(b.size()));
-        out.append(b);
+        out.append(b.constData(), size_t(b.size()));
         return;
     }
     }
@@ -627,7 +628,7 @@ void TQuery::resetRows()
     m_front.clear();
     m_back.clear();
     m_spillSize = 0;
-    m_spillBuffer.clear();
+    std::string().swap(m_spillBuffer);
     m_records = 0;
     m_blockStarts.clear();
     m_cachedBlock = -1;
@@ -689,14 +690,14 @@ int TQuery::spill(Row& row, bool leaving)
     if (row.record >= 0)
         return row.record;
     const int block = m_records / kBlock;
-    if (m_spillBuffer.capacity() < kSpillBuffer)
-        m_spillBuffer.reserve(kSpillBuffer + 4096);
+    if (m_spillBuffer.capacity() < size_t(kSpillBuffer))
+        m_spillBuffer.reserve(size_t(kSpillBuffer) + 4096);
     if (m_records % kBlock == 0)
-        m_blockStarts.push_back(m_spillSize + m_spillBuffer.size());
+        m_blockStarts.push_back(m_spillSize + qint64(m_spillBuffer.size()));
     put(m_spillBuffer, row.rowid);
     for (const QVariant& v : row.values)
         putValue(m_spillBuffer, v);
-    if (m_spillBuffer.size() >= kSpillBuffer)
+    if (qint64(m_spillBuffer.size()) >= kSpillBuffer)
         flushSpill();
     row.record = m_records++;
     // The block read back last follows the rows written after it, so rows read just after
@@ -717,8 +718,8 @@ int TQuery::spill(Row& row, bool leaving)
 
 void TQuery::flushSpill()
 {
-    const char* p = m_spillBuffer.constData();
-    qint64 left = m_spillBuffer.size();
+    const char* p = m_spillBuffer.data();
+    qint64 left = qint64(m_spillBuffer.size());
     while (left > 0) {
         const ssize_t n = ::pwrite(m_spillFd, p, size_t(left), m_spillSize);
         if (n <= 0)
@@ -727,7 +728,7 @@ void TQuery::flushSpill()
         left -= n;
         m_spillSize += n;
     }
-    m_spillBuffer.resize(0); // keeps its room
+    m_spillBuffer.clear(); // keeps its room
 }
 
 const TQuery::Row& TQuery::record(int index)
@@ -736,7 +737,7 @@ const TQuery::Row& TQuery::record(int index)
     if (block != m_cachedBlock) {
         const qint64 from = m_blockStarts[block];
         const qint64 to =
-            block + 1 < int(m_blockStarts.size()) ? m_blockStarts[block + 1] : m_spillSize + m_spillBuffer.size();
+            block + 1 < int(m_blockStarts.size()) ? m_blockStarts[block + 1] : m_spillSize + qint64(m_spillBuffer.size());
         // From the file, and from the buffer what is not written yet.
         QByteArray bytes(to - from, Qt::Uninitialized);
         const qint64 inFile = std::max<qint64>(0, std::min(to, m_spillSize) - from);
@@ -749,7 +750,7 @@ const TQuery::Row& TQuery::record(int index)
         }
         if (inFile < bytes.size()) {
             const qint64 at = std::max(from, m_spillSize) - m_spillSize;
-            std::memcpy(bytes.data() + inFile, m_spillBuffer.constData() + at, size_t(bytes.size() - inFile));
+            std::memcpy(bytes.data() + inFile, m_spillBuffer.data() + at, size_t(bytes.size() - inFile));
         }
         const int n = std::min(kBlock, m_records - block * kBlock);
         m_cachedBlock = -1;

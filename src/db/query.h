@@ -10,6 +10,7 @@
 
 #include <deque>
 #include <memory>
+#include <string>
 #include <vector>
 
 struct sqlite3_stmt;
@@ -172,7 +173,7 @@ private:
     int m_spillFd = -1;
     bool m_spillFailed = false;
     qint64 m_spillSize = 0;   // bytes in the file
-    QByteArray m_spillBuffer; // written after them
+    std::string m_spillBuffer; // written after them
     int m_records = 0;
     std::vector<qint64> m_blockStarts; // where each block of records starts
     int m_cachedBlock = -1;
