@@ -9,6 +9,7 @@
 #include <QDir>
 
 #include <sqlite3.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -675,7 +676,7 @@ bool TQuery::canSpill()
         return false;
     // Removed at once, so it goes with the process whatever happens; only this user reads it.
     QByteArray path = QDir::toNativeSeparators(QDir::tempPath() + QStringLiteral("/vornalis-rows-XXXXXX")).toLocal8Bit();
-    m_spillFd = ::mkstemp(path.data());
+    m_spillFd = ::mkostemp(path.data(), O_CLOEXEC); // not handed on to the programs started
     if (m_spillFd < 0) {
         // Without a spill file the rows stay in memory.
         m_spillFailed = true;
