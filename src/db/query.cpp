@@ -690,6 +690,9 @@ int TQuery::spill(Row& row, bool leaving)
 {
     if (row.record >= 0)
         return row.record;
+    // Written out before the record is added, so a failing write leaves every record whole.
+    if (qint64(m_spillBuffer.size()) >= kSpillBuffer)
+        flushSpill();
     const int block = m_records / kBlock;
     if (m_spillBuffer.capacity() < size_t(kSpillBuffer))
         m_spillBuffer.reserve(size_t(kSpillBuffer) + 4096);
@@ -698,8 +701,6 @@ int TQuery::spill(Row& row, bool leaving)
     put(m_spillBuffer, row.rowid);
     for (const QVariant& v : row.values)
         putValue(m_spillBuffer, v);
-    if (qint64(m_spillBuffer.size()) >= kSpillBuffer)
-        flushSpill();
     row.record = m_records++;
     // The block read back last follows the rows written after it, so rows read just after
     // they were fetched (a list read ahead of its current row) need not be read back.
@@ -723,8 +724,10 @@ void TQuery::flushSpill()
     qint64 left = qint64(m_spillBuffer.size());
     while (left > 0) {
         const ssize_t n = ::pwrite(m_spillFd, p, size_t(left), m_spillSize);
-        if (n <= 0)
+        if (n <= 0) {
+            m_spillBuffer.erase(0, size_t(p - m_spillBuffer.data())); // what was written stays written
             throw vcl::EDatabaseError(QStringLiteral("Cannot write the temporary file of the rows read"));
+        }
         p += n;
         left -= n;
         m_spillSize += n;
