@@ -116,6 +116,20 @@ QVariant getValue(const char*& p)
     return QVariant();
 }
 
+// Steps over a value without making it.
+void skipValue(const char*& p)
+{
+    switch (SpillTag(*p++)) {
+    case tInt: p += sizeof(int); return;
+    case tLongLong: p += sizeof(qlonglong); return;
+    case tDouble: p += sizeof(double); return;
+    case tString: p += get<qint32>(p) * qsizetype(sizeof(QChar)); return;
+    case tBytes:
+    case tOther: p += get<qint32>(p); return;
+    default: return;
+    }
+}
+
 } // namespace
 
 class TQuery::ParamLink : public TDataLink {
@@ -634,6 +648,9 @@ void TQuery::resetRows()
     m_blockStarts.clear();
     m_cachedBlock = -1;
     m_blockRows.clear();
+    m_rowIdBlock = -1;
+    m_blockRowIds.clear();
+    m_found = {};
     if (m_spillFd >= 0 && ::ftruncate(m_spillFd, 0) != 0) {
         ::close(m_spillFd);
         m_spillFd = -1;
@@ -698,6 +715,8 @@ int TQuery::spill(Row& row, bool leaving)
         m_spillBuffer.reserve(size_t(kSpillBuffer) + 4096);
     if (m_records % kBlock == 0)
         m_blockStarts.push_back(m_spillSize + qint64(m_spillBuffer.size()));
+    else if (block == m_rowIdBlock)
+        m_rowIdBlock = -1; // it grows
     put(m_spillBuffer, row.rowid);
     for (const QVariant& v : row.values)
         putValue(m_spillBuffer, v);
@@ -735,27 +754,33 @@ void TQuery::flushSpill()
     m_spillBuffer.clear(); // keeps its room
 }
 
+QByteArray TQuery::blockBytes(int block) const
+{
+    const qint64 from = m_blockStarts[block];
+    const qint64 to =
+        block + 1 < int(m_blockStarts.size()) ? m_blockStarts[block + 1] : m_spillSize + qint64(m_spillBuffer.size());
+    // From the file, and from the buffer what is not written yet.
+    QByteArray bytes(to - from, Qt::Uninitialized);
+    const qint64 inFile = std::max<qint64>(0, std::min(to, m_spillSize) - from);
+    qint64 done = 0;
+    while (done < inFile) {
+        const ssize_t n = ::pread(m_spillFd, bytes.data() + done, size_t(inFile - done), from + done);
+        if (n <= 0)
+            throw vcl::EDatabaseError(QStringLiteral("Cannot read the temporary file of the rows read"));
+        done += n;
+    }
+    if (inFile < bytes.size()) {
+        const qint64 at = std::max(from, m_spillSize) - m_spillSize;
+        std::memcpy(bytes.data() + inFile, m_spillBuffer.data() + at, size_t(bytes.size() - inFile));
+    }
+    return bytes;
+}
+
 const TQuery::Row& TQuery::record(int index)
 {
     const int block = index / kBlock;
     if (block != m_cachedBlock) {
-        const qint64 from = m_blockStarts[block];
-        const qint64 to =
-            block + 1 < int(m_blockStarts.size()) ? m_blockStarts[block + 1] : m_spillSize + qint64(m_spillBuffer.size());
-        // From the file, and from the buffer what is not written yet.
-        QByteArray bytes(to - from, Qt::Uninitialized);
-        const qint64 inFile = std::max<qint64>(0, std::min(to, m_spillSize) - from);
-        qint64 done = 0;
-        while (done < inFile) {
-            const ssize_t n = ::pread(m_spillFd, bytes.data() + done, size_t(inFile - done), from + done);
-            if (n <= 0)
-                throw vcl::EDatabaseError(QStringLiteral("Cannot read the temporary file of the rows read"));
-            done += n;
-        }
-        if (inFile < bytes.size()) {
-            const qint64 at = std::max(from, m_spillSize) - m_spillSize;
-            std::memcpy(bytes.data() + inFile, m_spillBuffer.data() + at, size_t(bytes.size() - inFile));
-        }
+        const QByteArray bytes = blockBytes(block);
         const int n = std::min(kBlock, m_records - block * kBlock);
         m_cachedBlock = -1;
         m_blockRows.resize(n);
@@ -772,6 +797,29 @@ const TQuery::Row& TQuery::record(int index)
         m_cachedBlock = block;
     }
     return m_blockRows[index % kBlock];
+}
+
+qint64 TQuery::recordRowId(int index)
+{
+    const int block = index / kBlock;
+    if (block == m_cachedBlock)
+        return m_blockRows[index % kBlock].rowid;
+    if (block != m_rowIdBlock) {
+        // Only the row numbers, for looking a row up: the values are stepped over.
+        const QByteArray bytes = blockBytes(block);
+        const int n = std::min(kBlock, m_records - block * kBlock);
+        m_rowIdBlock = -1;
+        m_blockRowIds.resize(n);
+        const char* p = bytes.constData();
+        const int fields = int(m_types.size());
+        for (int i = 0; i < n; ++i) {
+            m_blockRowIds[i] = get<qint64>(p);
+            for (int f = 0; f < fields; ++f)
+                skipValue(p);
+        }
+        m_rowIdBlock = block;
+    }
+    return m_blockRowIds[index % kBlock];
 }
 
 void TQuery::dropFront()
@@ -865,18 +913,30 @@ void TQuery::standAt(int position)
     trimWindow();
 }
 
-const TQuery::Row& TQuery::rowAt(int position)
+int TQuery::recordAt(int position) const
 {
-    if (position >= m_base && position < windowEnd())
-        return m_rows[position - m_base];
     const std::deque<Run>& runs = position < m_base ? m_front : m_back;
     int at = position < m_base ? position : position - windowEnd();
     for (const Run& run : runs) {
         if (at < run.count)
-            return record(run.record + at);
+            return run.record + at;
         at -= run.count;
     }
     throw vcl::EDatabaseError(QStringLiteral("Record not found"));
+}
+
+const TQuery::Row& TQuery::rowAt(int position)
+{
+    if (position >= m_base && position < windowEnd())
+        return m_rows[position - m_base];
+    return record(recordAt(position));
+}
+
+qint64 TQuery::rowIdAt(int position)
+{
+    if (position >= m_base && position < windowEnd())
+        return m_rows[position - m_base].rowid;
+    return recordRowId(recordAt(position));
 }
 
 void TQuery::CheckBackwards(bool moved)
@@ -967,13 +1027,20 @@ void TQuery::InternalSetRecNo(int recNo)
 
 int TQuery::findRow(qint64 rowid)
 {
-    for (int i = 0; i < m_known; ++i)
-        if (rowAt(i).rowid == rowid)
-            return i;
-    while (fetchOne())
-        if (rowAt(m_known - 1).rowid == rowid)
-            return m_known - 1;
-    return -1;
+    // A bookmark is checked and then gone to: the second look finds the first one's answer.
+    if (m_found.position >= 0 && m_found.rowid == rowid && m_found.position < m_known &&
+        rowIdAt(m_found.position) == rowid)
+        return m_found.position;
+    int at = -1;
+    for (int i = 0; i < m_known && at < 0; ++i)
+        if (rowIdAt(i) == rowid)
+            at = i;
+    while (at < 0 && fetchOne())
+        if (rowIdAt(m_known - 1) == rowid)
+            at = m_known - 1;
+    if (at >= 0)
+        m_found = {rowid, at};
+    return at;
 }
 
 // A live result marks a row by its row number, so a bookmark finds the same row after the

@@ -135,7 +135,11 @@ private:
     bool canSpill();
     // Its record, written when it has none; a leaving row may be moved out.
     int spill(Row& row, bool leaving);
+    int recordAt(int position) const; // the spill record of a known row outside the window
+    qint64 rowIdAt(int position);
+    QByteArray blockBytes(int block) const;
     const Row& record(int index);
+    qint64 recordRowId(int index);
     void dropFront();
     void dropBack();
     void takeFront();
@@ -178,6 +182,12 @@ private:
     std::vector<qint64> m_blockStarts; // where each block of records starts
     int m_cachedBlock = -1;
     std::vector<Row> m_blockRows;
+    int m_rowIdBlock = -1; // a block's row numbers alone, for looking rows up
+    std::vector<qint64> m_blockRowIds;
+    struct Found {
+        qint64 rowid = 0;
+        int position = -1;
+    } m_found; // the last row looked up
     // A read-only forward-only query keeps the current row's texts as the engine's UTF-8 and
     // makes QStrings of them only when a value is asked for: a reader that takes the text
     // (TField::AsUtf8) never converts it.
