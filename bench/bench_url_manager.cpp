@@ -2,7 +2,8 @@
 // Opening the window on "All", a filter change to one category and back, Refresh, moving the
 // list's current row by one and by a page (the edit panel follows), Find, and New followed by
 // storing, each timed through the real window and set beside the bare SQLite statements that
-// read or write the same rows. Prints the times, the ratios and the memory over many refreshes.
+// read or write the same rows. Prints the times, the ratios, the memory before and after a walk
+// to the last row, and the memory over many refreshes.
 #include "components/bcombo.h"
 #include "db/catalogue.h"
 #include "db/database.h"
@@ -294,6 +295,37 @@ int main(int argc, char** argv)
     std::printf("Moving the list's row, the edit panel following (now on row %d)\n", w->qryUrl->RecNo());
     report("one row down", byOne, refByOne, "(goal: under 5 ms)");
     report("one page down", byPage, refByPage, "(goal: under 5 ms)");
+
+    // Memory before and after a walk to the last row (a search without a match passes every
+    // row), and after the window is closed and opened again. The engine's own share (its page
+    // cache, bounded by the connection's cache size, as for the bare program) is shown apart.
+    {
+        auto line = [&](const char* when) {
+            sqlite3_int64 engine = 0, peak = 0;
+            sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &engine, &peak, 0);
+            std::printf("  %-34s resident %7ld kB, of it the engine %6lld kB; list rows held %d, grid rows %d\n", when,
+                        currentRssKb(), static_cast<long long>(engine / 1024), w->qryUrl->RowsHeld(),
+                        w->DBGrid1->model()->rowCount());
+        };
+        std::printf("Memory over a walk to the last row\n");
+        w->SpeedRefresh->click();
+        settle();
+        line("on the first row");
+        w->FindDialog1->SetFindText(QStringLiteral("no such name"));
+        w->FindDialog1Find();
+        settle();
+        std::printf("  (walked to list row %d)\n", w->qryUrl->RecNo());
+        line("after the walk");
+        w->close();
+        delete w;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        w = new links::TfrmUrl();
+        w->resize(600, 560);
+        w->show();
+        settle();
+        line("closed and opened again");
+        w->FindDialog1->SetOptions(vcl::frDown);
+    }
 
     // Find, from the first row: a name some way down, and a text no name holds (the whole list).
     w->qryUrl->First();

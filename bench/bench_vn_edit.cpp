@@ -3,7 +3,8 @@
 // each beside a plain reference that does the same work with one SQLite statement and a bare
 // text editor (or a file write). Then the Url Browser over 200,000 listed links, beside reading
 // the rows it shows with one plain query, and the memory it took.
-// Opening and saving must stay under 100 ms; the Url Browser must not hold the whole list.
+// Opening and saving must stay under 100 ms; the Url Browser must hold neither the whole list
+// on opening nor the rows a walk to its end passed.
 // Exits with 1 when a limit is broken.
 //
 // Run a Release build: cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release
@@ -216,14 +217,22 @@ int main(int argc, char** argv)
     const double list = timed([&] { form->btnUrlListeClick(); });
     report("open the Url Browser (200,000 rows)", list, refList);
     const long grown = peakKb() - before;
-    std::printf("peak memory grew by %ld KiB while opening the list\n", grown);
-    // Walking to the last row reads every row, as a user scrolling there would: the memory it
-    // takes is what holding the whole list costs, which opening must stay well below.
-    const double last = timed([&] { form->UrlListe()->qryUrl->Last(); });
+    db::TQuery* urls = form->UrlListe()->qryUrl;
+    const int openHeld = urls->RowsHeld();
+    std::printf("peak memory grew by %ld KiB while opening the list (%d list rows held)\n", grown, openHeld);
+    // Walking to the last row reads every row, as a user scrolling there would; the rows held
+    // stay a window around the current one, so the memory follows the screen, not the rows walked.
+    const double last = timed([&] { urls->Last(); });
     const long whole = peakKb() - before;
-    std::printf("%-34s editor %8.2f ms, peak memory then grown by %ld KiB\n", "move to its last row", last * 1e3, whole);
-    if (grown * 4 > whole) {
+    const int rows = urls->RecordCount(), held = urls->RowsHeld();
+    std::printf("%-34s editor %8.2f ms, peak memory then grown by %ld KiB (%d of %d list rows held)\n",
+                "move to its last row", last * 1e3, whole, held, rows);
+    if (openHeld > 1000) {
         std::printf("opening the Url Browser read too much of the list\n");
+        ok = false;
+    }
+    if (held * 10 > rows) {
+        std::printf("the Url Browser holds the rows it walked past\n");
         ok = false;
     }
 

@@ -7,6 +7,7 @@
 
 #include <sqlite3.h>
 
+#include <memory>
 #include <vector>
 
 namespace db {
@@ -50,16 +51,25 @@ std::vector<Token> tokens(const std::vector<char32_t>& pattern, char32_t escape)
     return out;
 }
 
-// The greedy match with one point to go back to: linear for patterns like "%text%".
-template <class Char>
-bool matchFolded(const std::vector<Token>& pat, const Char* str, size_t n)
+struct NoFold {
+    template <class Char> char32_t operator()(Char c) const { return char32_t(c); }
+};
+
+struct AsciiFold {
+    char32_t operator()(unsigned char c) const { return asciiFold(c); }
+};
+
+// The greedy match with one point to go back to: linear for patterns like "%text%". The text
+// is folded as it is read.
+template <class Char, class Fold = NoFold>
+bool matchFolded(const std::vector<Token>& pat, const Char* str, size_t n, Fold fold = {})
 {
     size_t p = 0, s = 0, starP = size_t(-1), starS = 0;
     while (s < n) {
         if (p < pat.size() && pat[p].kind == Token::Any) {
             starP = p++;
             starS = s;
-        } else if (p < pat.size() && (pat[p].kind == Token::One || pat[p].ch == char32_t(str[s]))) {
+        } else if (p < pat.size() && (pat[p].kind == Token::One || pat[p].ch == fold(str[s]))) {
             ++p;
             ++s;
         } else if (starP != size_t(-1)) {
@@ -95,6 +105,12 @@ bool LikeMatch(QStringView pattern, QStringView text, char32_t escape)
 
 namespace {
 
+// A plain ASCII pattern read into its tokens, folded.
+struct AsciiPattern {
+    char32_t escape = 0;
+    std::vector<Token> tokens;
+};
+
 void likeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
     const unsigned char* pattern = sqlite3_value_text(argv[0]);
@@ -115,17 +131,26 @@ void likeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     }
     const int pn = sqlite3_value_bytes(argv[0]);
     const int tn = sqlite3_value_bytes(argv[1]);
-    if (escape < 0x80 && isAscii(pattern, pn) && isAscii(text, tn)) {
-        // Plain ASCII, the usual case, folds byte by byte without converting anything.
-        std::vector<char32_t> p(static_cast<size_t>(pn));
-        for (int i = 0; i < pn; ++i)
-            p[size_t(i)] = char32_t(asciiFold(pattern[i]));
-        thread_local std::vector<unsigned char> t;
-        t.resize(size_t(tn));
-        for (int i = 0; i < tn; ++i)
-            t[size_t(i)] = asciiFold(text[i]);
-        sqlite3_result_int(ctx, matchFolded(tokens(p, asciiFold(escape)), t.data(), t.size()) ? 1 : 0);
-        return;
+    if (escape < 0x80 && isAscii(text, tn)) {
+        // Plain ASCII, the usual case, folds byte by byte without converting anything. The
+        // pattern is the same for every row of a statement: it is read once and kept with it.
+        AsciiPattern local;
+        const AsciiPattern* kept = static_cast<const AsciiPattern*>(sqlite3_get_auxdata(ctx, 0));
+        if ((!kept || kept->escape != escape) && isAscii(pattern, pn)) {
+            std::vector<char32_t> p(static_cast<size_t>(pn));
+            for (int i = 0; i < pn; ++i)
+                p[size_t(i)] = char32_t(asciiFold(pattern[i]));
+            local.escape = escape;
+            local.tokens = tokens(p, asciiFold(escape));
+            kept = &local;
+            sqlite3_set_auxdata(ctx, 0, new AsciiPattern(local), [](void* p) { delete static_cast<AsciiPattern*>(p); });
+        } else if (kept && kept->escape != escape) {
+            kept = nullptr;
+        }
+        if (kept) {
+            sqlite3_result_int(ctx, matchFolded(kept->tokens, text, size_t(tn), AsciiFold{}) ? 1 : 0);
+            return;
+        }
     }
     const QString p = QString::fromUtf8(reinterpret_cast<const char*>(pattern), pn);
     const QString t = QString::fromUtf8(reinterpret_cast<const char*>(text), tn);

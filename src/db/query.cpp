@@ -5,11 +5,132 @@
 #include "engine.h"
 #include "vcl/exceptions.h"
 
+#include <QDataStream>
+#include <QDir>
+
 #include <sqlite3.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 
 namespace db {
+
+namespace {
+
+// Rows held in memory around the current one; the others live in the spill file.
+constexpr int kWindow = 1024;
+// Records per block of the spill file: a row is read back with its block.
+constexpr int kBlock = 64;
+constexpr qint64 kSpillBuffer = 1 << 16;
+
+// A value in the spill file: a tag and its bytes, read back as the same QVariant.
+enum SpillTag : char { tInvalid, tInt, tLongLong, tDouble, tFalse, tTrue, tString, tNullString, tBytes, tOther };
+
+template <typename T> void put(std::string& out, const T& v)
+{
+    out.append(reinterpret_cast<const char*>(&v), sizeof v);
+}
+
+template <typename T> T get(const char*& p)
+{
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    p += sizeof v;
+    return v;
+}
+
+void putValue(std::string& out, const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::UnknownType: out.push_back(char(tInvalid)); return;
+    case QMetaType::Int: out.push_back(char(tInt)); put(out, v.toInt()); return;
+    case QMetaType::LongLong: out.push_back(char(tLongLong)); put(out, v.toLongLong()); return;
+    case QMetaType::Double: out.push_back(char(tDouble)); put(out, v.toDouble()); return;
+    case QMetaType::Bool: out.push_back(char(v.toBool() ? tTrue : tFalse)); return;
+    case QMetaType::QString: {
+        const QString& t = *static_cast<const QString*>(v.constData());
+        if (t.isNull()) {
+            out.push_back(char(tNullString));
+            return;
+        }
+        out.push_back(char(tString));
+        put(out, qint32(t.size()));
+        out.append(reinterpret_cast<const char*>(t.constData()), size_t(t.size()) * sizeof(QChar));
+        return;
+    }
+    case QMetaType::QByteArray: {
+        const QByteArray& b = *static_cast<const QByteArray*>(v.constData());
+        out.push_back(char(tBytes));
+        put(out, qint32(b.size()));
+        out.append(b.constData(), size_t(b.size()));
+        return;
+    }
+    default: {
+        QByteArray b;
+        QDataStream stream(&b, QIODevice::WriteOnly);
+        stream << v;
+        out.push_back(char(tOther));
+        put(out, qint32(b.size()));
+        out.append(b.constData(), size_t(b.size()));
+        return;
+    }
+    }
+}
+
+QVariant getValue(const char*& p)
+{
+    switch (SpillTag(*p++)) {
+    case tInvalid: return QVariant();
+    case tInt: return QVariant(get<int>(p));
+    case tLongLong: return QVariant(get<qlonglong>(p));
+    case tDouble: return QVariant(get<double>(p));
+    case tFalse: return QVariant(false);
+    case tTrue: return QVariant(true);
+    case tNullString: return QVariant(QString());
+    case tString: {
+        const qint32 n = get<qint32>(p);
+        QString t(reinterpret_cast<const QChar*>(p), n);
+        p += n * qsizetype(sizeof(QChar));
+        return QVariant(std::move(t));
+    }
+    case tBytes: {
+        const qint32 n = get<qint32>(p);
+        QByteArray b(p, n);
+        p += n;
+        return QVariant(std::move(b));
+    }
+    case tOther: {
+        const qint32 n = get<qint32>(p);
+        QByteArray b = QByteArray::fromRawData(p, n);
+        p += n;
+        QDataStream stream(b);
+        QVariant v;
+        stream >> v;
+        return v;
+    }
+    }
+    return QVariant();
+}
+
+// Steps over a value without making it.
+void skipValue(const char*& p)
+{
+    switch (SpillTag(*p++)) {
+    case tInt: p += sizeof(int); return;
+    case tLongLong: p += sizeof(qlonglong); return;
+    case tDouble: p += sizeof(double); return;
+    case tString: p += get<qint32>(p) * qsizetype(sizeof(QChar)); return;
+    case tBytes:
+    case tOther: p += get<qint32>(p); return;
+    default: return;
+    }
+}
+
+} // namespace
 
 class TQuery::ParamLink : public TDataLink {
 public:
@@ -49,6 +170,8 @@ TQuery::~TQuery()
 {
     Destroying();
     m_link.reset();
+    if (m_spillFd >= 0)
+        ::close(m_spillFd);
 }
 
 // ---- statement and parameters ----
@@ -323,7 +446,7 @@ void TQuery::InternalOpen()
 void TQuery::start()
 {
     bindParams(m_stmt);
-    m_rows.clear();
+    resetRows();
     m_seen.clear();
     m_pending = false;
     m_cur = -1;
@@ -339,7 +462,7 @@ void TQuery::start()
 void TQuery::InternalClose()
 {
     m_pending = false;
-    m_rows.clear();
+    resetRows();
     m_seen.clear();
     m_cur = -1;
     m_done = true;
@@ -469,9 +592,12 @@ bool TQuery::fetchOne()
                 }
             }
             if (!reuse) {
-                if (UniDirectional)
+                if (UniDirectional) {
                     m_rows.clear();
-                m_rows.push_back(std::move(fresh));
+                    m_rows.push_back(std::move(fresh));
+                } else {
+                    acceptFetched(std::move(fresh));
+                }
             }
             return true;
         }
@@ -495,10 +621,322 @@ void TQuery::fetchAll()
 
 bool TQuery::fetchTo(int count)
 {
-    while (int(m_rows.size()) < count)
+    if (UniDirectional) {
+        while (int(m_rows.size()) < count)
+            if (!fetchOne())
+                return false;
+        return true;
+    }
+    while (m_known < count)
         if (!fetchOne())
             return false;
     return true;
+}
+
+// ---- the window of rows ----
+
+void TQuery::resetRows()
+{
+    m_rows.clear();
+    m_base = 0;
+    m_known = 0;
+    m_front.clear();
+    m_back.clear();
+    m_spillSize = 0;
+    std::string().swap(m_spillBuffer);
+    m_records = 0;
+    m_blockStarts.clear();
+    m_cachedBlock = -1;
+    m_blockRows.clear();
+    m_rowIdBlock = -1;
+    m_blockRowIds.clear();
+    m_found = {};
+    if (m_spillFd >= 0 && ::ftruncate(m_spillFd, 0) != 0) {
+        ::close(m_spillFd);
+        m_spillFd = -1;
+    }
+}
+
+// A fetched row joins the window when the window reaches the end of the known rows, else it
+// goes straight to the spill after them.
+void TQuery::acceptFetched(Row&& row)
+{
+    ++m_known;
+    if (m_back.empty()) {
+        m_rows.push_back(std::move(row));
+        trimWindow();
+        return;
+    }
+    const int rec = spill(row, true);
+    Run& last = m_back.back();
+    if (last.record + last.count == rec)
+        ++last.count;
+    else
+        m_back.push_back({rec, 1});
+}
+
+void TQuery::trimWindow()
+{
+    while (int(m_rows.size()) > kWindow && canSpill()) {
+        if (m_cur - m_base > int(m_rows.size()) / 2)
+            dropFront();
+        else
+            dropBack();
+    }
+}
+
+bool TQuery::canSpill()
+{
+    if (m_spillFd >= 0)
+        return true;
+    if (m_spillFailed)
+        return false;
+    // Removed at once, so it goes with the process whatever happens; only this user reads it.
+    QByteArray path = QDir::toNativeSeparators(QDir::tempPath() + QStringLiteral("/vornalis-rows-XXXXXX")).toLocal8Bit();
+    m_spillFd = ::mkostemp(path.data(), O_CLOEXEC); // not handed on to the programs started
+    if (m_spillFd < 0) {
+        // Without a spill file the rows stay in memory.
+        m_spillFailed = true;
+        return false;
+    }
+    ::unlink(path.constData());
+    return true;
+}
+
+int TQuery::spill(Row& row, bool leaving)
+{
+    if (row.record >= 0)
+        return row.record;
+    // Written out before the record is added, so a failing write leaves every record whole.
+    if (qint64(m_spillBuffer.size()) >= kSpillBuffer)
+        flushSpill();
+    const int block = m_records / kBlock;
+    if (m_spillBuffer.capacity() < size_t(kSpillBuffer))
+        m_spillBuffer.reserve(size_t(kSpillBuffer) + 4096);
+    if (m_records % kBlock == 0)
+        m_blockStarts.push_back(m_spillSize + qint64(m_spillBuffer.size()));
+    else if (block == m_rowIdBlock)
+        m_rowIdBlock = -1; // it grows
+    put(m_spillBuffer, row.rowid);
+    for (const QVariant& v : row.values)
+        putValue(m_spillBuffer, v);
+    row.record = m_records++;
+    // The block read back last follows the rows written after it, so rows read just after
+    // they were fetched (a list read ahead of its current row) need not be read back.
+    const int rec = row.record;
+    if (m_cachedBlock == block - 1 && rec % kBlock == 0) {
+        m_cachedBlock = block;
+        m_blockRows.clear();
+    }
+    if (m_cachedBlock == block) {
+        if (leaving)
+            m_blockRows.push_back(std::move(row));
+        else
+            m_blockRows.push_back(row);
+    }
+    return rec;
+}
+
+void TQuery::flushSpill()
+{
+    const char* p = m_spillBuffer.data();
+    qint64 left = qint64(m_spillBuffer.size());
+    while (left > 0) {
+        const ssize_t n = ::pwrite(m_spillFd, p, size_t(left), m_spillSize);
+        if (n <= 0) {
+            m_spillBuffer.erase(0, size_t(p - m_spillBuffer.data())); // what was written stays written
+            throw vcl::EDatabaseError(QStringLiteral("Cannot write the temporary file of the rows read"));
+        }
+        p += n;
+        left -= n;
+        m_spillSize += n;
+    }
+    m_spillBuffer.clear(); // keeps its room
+}
+
+QByteArray TQuery::blockBytes(int block) const
+{
+    const qint64 from = m_blockStarts[block];
+    const qint64 to =
+        block + 1 < int(m_blockStarts.size()) ? m_blockStarts[block + 1] : m_spillSize + qint64(m_spillBuffer.size());
+    // From the file, and from the buffer what is not written yet.
+    QByteArray bytes(to - from, Qt::Uninitialized);
+    const qint64 inFile = std::max<qint64>(0, std::min(to, m_spillSize) - from);
+    qint64 done = 0;
+    while (done < inFile) {
+        const ssize_t n = ::pread(m_spillFd, bytes.data() + done, size_t(inFile - done), from + done);
+        if (n <= 0)
+            throw vcl::EDatabaseError(QStringLiteral("Cannot read the temporary file of the rows read"));
+        done += n;
+    }
+    if (inFile < bytes.size()) {
+        const qint64 at = std::max(from, m_spillSize) - m_spillSize;
+        std::memcpy(bytes.data() + inFile, m_spillBuffer.data() + at, size_t(bytes.size() - inFile));
+    }
+    return bytes;
+}
+
+const TQuery::Row& TQuery::record(int index)
+{
+    const int block = index / kBlock;
+    if (block != m_cachedBlock) {
+        const QByteArray bytes = blockBytes(block);
+        const int n = std::min(kBlock, m_records - block * kBlock);
+        m_cachedBlock = -1;
+        m_blockRows.resize(n);
+        const char* p = bytes.constData();
+        const int fields = int(m_types.size());
+        for (int i = 0; i < n; ++i) {
+            Row& r = m_blockRows[i];
+            r.rowid = get<qint64>(p);
+            r.values.resize(fields);
+            for (int f = 0; f < fields; ++f)
+                r.values[f] = getValue(p);
+            r.record = block * kBlock + i;
+        }
+        m_cachedBlock = block;
+    }
+    return m_blockRows[index % kBlock];
+}
+
+qint64 TQuery::recordRowId(int index)
+{
+    const int block = index / kBlock;
+    if (block == m_cachedBlock)
+        return m_blockRows[index % kBlock].rowid;
+    if (block != m_rowIdBlock) {
+        // Only the row numbers, for looking a row up: the values are stepped over.
+        const QByteArray bytes = blockBytes(block);
+        const int n = std::min(kBlock, m_records - block * kBlock);
+        m_rowIdBlock = -1;
+        m_blockRowIds.resize(n);
+        const char* p = bytes.constData();
+        const int fields = int(m_types.size());
+        for (int i = 0; i < n; ++i) {
+            m_blockRowIds[i] = get<qint64>(p);
+            for (int f = 0; f < fields; ++f)
+                skipValue(p);
+        }
+        m_rowIdBlock = block;
+    }
+    return m_blockRowIds[index % kBlock];
+}
+
+void TQuery::dropFront()
+{
+    const int rec = spill(m_rows.front(), true);
+    if (!m_front.empty() && m_front.back().record + m_front.back().count == rec)
+        ++m_front.back().count;
+    else
+        m_front.push_back({rec, 1});
+    m_rows.pop_front();
+    ++m_base;
+}
+
+void TQuery::dropBack()
+{
+    const int rec = spill(m_rows.back(), true);
+    if (!m_back.empty() && m_back.front().record == rec + 1) {
+        --m_back.front().record;
+        ++m_back.front().count;
+    } else {
+        m_back.push_front({rec, 1});
+    }
+    m_rows.pop_back();
+}
+
+void TQuery::takeFront()
+{
+    Run& run = m_front.back();
+    const int rec = run.record + run.count - 1;
+    if (--run.count == 0)
+        m_front.pop_back();
+    m_rows.push_front(record(rec));
+    --m_base;
+}
+
+void TQuery::takeBack()
+{
+    Run& run = m_back.front();
+    const int rec = run.record;
+    ++run.record;
+    if (--run.count == 0)
+        m_back.pop_front();
+    m_rows.push_back(record(rec));
+}
+
+void TQuery::standAt(int position)
+{
+    m_cur = position;
+    if (position < 0)
+        return;
+    if (position < m_base - kWindow || position >= windowEnd() + kWindow) {
+        // Far away: the window goes to the spill as a whole, and the runs are moved over
+        // without reading them.
+        while (!m_rows.empty())
+            dropFront();
+        int skip = std::max(0, position - kWindow / 2) - m_base;
+        while (skip > 0) {
+            Run& run = m_back.front();
+            const int n = std::min(skip, run.count);
+            if (!m_front.empty() && m_front.back().record + m_front.back().count == run.record)
+                m_front.back().count += n;
+            else
+                m_front.push_back({run.record, n});
+            run.record += n;
+            run.count -= n;
+            if (run.count == 0)
+                m_back.pop_front();
+            m_base += n;
+            skip -= n;
+        }
+        while (skip < 0) {
+            Run& run = m_front.back();
+            const int n = std::min(-skip, run.count);
+            if (!m_back.empty() && run.record + run.count == m_back.front().record) {
+                m_back.front().record -= n;
+                m_back.front().count += n;
+            } else {
+                m_back.push_front({run.record + run.count - n, n});
+            }
+            run.count -= n;
+            if (run.count == 0)
+                m_front.pop_back();
+            m_base -= n;
+            skip += n;
+        }
+    }
+    while (position < m_base)
+        takeFront();
+    while (position >= windowEnd())
+        takeBack();
+    trimWindow();
+}
+
+int TQuery::recordAt(int position) const
+{
+    const std::deque<Run>& runs = position < m_base ? m_front : m_back;
+    int at = position < m_base ? position : position - windowEnd();
+    for (const Run& run : runs) {
+        if (at < run.count)
+            return run.record + at;
+        at -= run.count;
+    }
+    throw vcl::EDatabaseError(QStringLiteral("Record not found"));
+}
+
+const TQuery::Row& TQuery::rowAt(int position)
+{
+    if (position >= m_base && position < windowEnd())
+        return m_rows[position - m_base];
+    return record(recordAt(position));
+}
+
+qint64 TQuery::rowIdAt(int position)
+{
+    if (position >= m_base && position < windowEnd())
+        return m_rows[position - m_base].rowid;
+    return recordRowId(recordAt(position));
 }
 
 void TQuery::CheckBackwards(bool moved)
@@ -511,7 +949,7 @@ void TQuery::InternalFirst()
 {
     if (UniDirectional)
         return; // still on the first row, or CheckBackwards refused
-    m_cur = m_rows.empty() ? (fetchOne() ? 0 : -1) : 0;
+    standAt(fetchTo(1) ? 0 : -1);
 }
 
 void TQuery::InternalLast()
@@ -522,7 +960,7 @@ void TQuery::InternalLast()
         return;
     }
     fetchAll();
-    m_cur = int(m_rows.size()) - 1;
+    standAt(m_known - 1);
 }
 
 int TQuery::InternalMoveBy(int distance)
@@ -538,30 +976,24 @@ int TQuery::InternalMoveBy(int distance)
         }
         return moved;
     }
-    while (distance > 0) {
-        if (m_cur + 1 >= int(m_rows.size()) && !fetchOne())
-            break;
-        ++m_cur;
-        ++moved;
-        --distance;
-    }
-    if (distance < 0) {
-        const int s = std::min(m_cur, -distance);
-        m_cur -= s;
-        moved -= s;
-    }
+    int target = distance > 0 ? m_cur + std::min(distance, INT_MAX - 1 - m_cur) : std::max(0, m_cur + distance);
+    if (!fetchTo(target + 1))
+        target = m_known - 1;
+    moved = target - m_cur;
+    standAt(target);
     return moved;
 }
 
 const std::vector<QVariant>* TQuery::CurrentValues() const
 {
-    return m_cur >= 0 && m_cur < int(m_rows.size()) ? &m_rows[m_cur].values : nullptr;
+    const int i = m_cur - m_base;
+    return m_cur >= 0 && i >= 0 && i < int(m_rows.size()) ? &m_rows[i].values : nullptr;
 }
 
 int TQuery::InternalRecordCount()
 {
     if (m_done && !UniDirectional)
-        return int(m_rows.size());
+        return m_known;
     if (m_recordCount >= 0)
         return m_recordCount;
     // Counted by SQLite, so a forward-only query need not be walked.
@@ -590,25 +1022,32 @@ void TQuery::InternalSetRecNo(int recNo)
     if (recNo < 1)
         recNo = 1;
     fetchTo(recNo);
-    m_cur = std::min(recNo, int(m_rows.size())) - 1;
+    standAt(std::min(recNo, m_known) - 1);
 }
 
 int TQuery::findRow(qint64 rowid)
 {
-    for (int i = 0; i < int(m_rows.size()); ++i)
-        if (m_rows[i].rowid == rowid)
-            return i;
-    while (fetchOne())
-        if (m_rows.back().rowid == rowid)
-            return int(m_rows.size()) - 1;
-    return -1;
+    // A bookmark is checked and then gone to: the second look finds the first one's answer.
+    if (m_found.position >= 0 && m_found.rowid == rowid && m_found.position < m_known &&
+        rowIdAt(m_found.position) == rowid)
+        return m_found.position;
+    int at = -1;
+    for (int i = 0; i < m_known && at < 0; ++i)
+        if (rowIdAt(i) == rowid)
+            at = i;
+    while (at < 0 && fetchOne())
+        if (rowIdAt(m_known - 1) == rowid)
+            at = m_known - 1;
+    if (at >= 0)
+        m_found = {rowid, at};
+    return at;
 }
 
 // A live result marks a row by its row number, so a bookmark finds the same row after the
 // query ran again; other results mark the position.
 qint64 TQuery::InternalBookmark()
 {
-    return m_live ? m_rows[m_cur].rowid : qint64(m_cur);
+    return m_live ? rowAt(m_cur).rowid : qint64(m_cur);
 }
 
 bool TQuery::InternalGotoBookmark(qint64 value)
@@ -617,14 +1056,14 @@ bool TQuery::InternalGotoBookmark(qint64 value)
         const int i = findRow(value);
         if (i < 0)
             return false;
-        m_cur = i;
+        standAt(i);
         return true;
     }
     // A position past the end, after rows went away, stands on the last row.
     fetchTo(int(value) + 1);
-    if (m_rows.empty())
+    if (m_known == 0)
         return false;
-    m_cur = std::min(int(value), int(m_rows.size()) - 1);
+    standAt(std::min(int(value), m_known - 1));
     return true;
 }
 
@@ -643,7 +1082,7 @@ QVariant TQuery::InternalValueAt(int recNo, int fieldIndex)
     }
     if (!fetchTo(recNo))
         return QVariant();
-    return m_rows[recNo - 1].values[fieldIndex];
+    return rowAt(recNo - 1).values[fieldIndex];
 }
 
 void TQuery::InternalRefresh()
@@ -653,7 +1092,7 @@ void TQuery::InternalRefresh()
     if (UniDirectional || position <= 0)
         return;
     fetchTo(position + 1);
-    m_cur = m_rows.empty() ? -1 : std::min(position, int(m_rows.size()) - 1);
+    standAt(m_known == 0 ? -1 : std::min(position, m_known - 1));
 }
 
 // ---- writing a live result ----
@@ -706,11 +1145,15 @@ void TQuery::InternalPost(bool inserting, std::vector<QVariant>& values, const s
         m_seen.insert(rowid);
         if (Appending() || m_cur < 0) {
             fetchAll();
+            standAt(m_known - 1);
             m_rows.push_back(std::move(r));
-            m_cur = int(m_rows.size()) - 1;
+            ++m_known;
+            m_cur = m_known - 1;
         } else {
-            m_rows.insert(m_rows.begin() + m_cur, std::move(r));
+            m_rows.insert(m_rows.begin() + (m_cur - m_base), std::move(r));
+            ++m_known;
         }
+        trimWindow();
         if (m_recordCount >= 0)
             ++m_recordCount;
         return;
@@ -731,7 +1174,7 @@ void TQuery::InternalPost(bool inserting, std::vector<QVariant>& values, const s
         int n = 1;
         for (int i : fields)
             st.bind(n++, values[i]);
-        st.bind(n, m_rows[m_cur].rowid);
+        st.bind(n, m_rows[m_cur - m_base].rowid);
         st.run();
         if (st.changes() == 0)
             Error(QStringLiteral("Record not found"));
@@ -739,10 +1182,12 @@ void TQuery::InternalPost(bool inserting, std::vector<QVariant>& values, const s
         const int rowIdField = m_table->RowIdField();
         for (int i : fields)
             if (m_origin[i] == rowIdField && !values[i].isNull())
-                m_rows[m_cur].rowid = values[i].toLongLong();
-        m_seen.insert(m_rows[m_cur].rowid);
+                m_rows[m_cur - m_base].rowid = values[i].toLongLong();
+        m_seen.insert(m_rows[m_cur - m_base].rowid);
     }
-    m_rows[m_cur].values = values;
+    Row& row = m_rows[m_cur - m_base];
+    row.values = values;
+    row.record = -1; // its spilled copy, if any, is out of date
 }
 
 void TQuery::InternalDelete()
@@ -753,12 +1198,14 @@ void TQuery::InternalDelete()
             (QStringLiteral("DELETE FROM ") + QuoteIdentifier(m_table->Name) + QStringLiteral(" WHERE rowid = ?"))
                 .toUtf8(),
             m_tr.FirstTable);
-        st.bind(1, m_rows[m_cur].rowid);
+        st.bind(1, m_rows[m_cur - m_base].rowid);
         st.run();
     }
-    m_rows.erase(m_rows.begin() + m_cur);
-    if (m_cur >= int(m_rows.size()) && !fetchOne())
-        m_cur = int(m_rows.size()) - 1;
+    m_rows.erase(m_rows.begin() + (m_cur - m_base));
+    --m_known;
+    if (m_cur >= m_known && !fetchOne())
+        m_cur = m_known - 1;
+    standAt(m_cur);
     if (m_recordCount > 0)
         --m_recordCount;
 }

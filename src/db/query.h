@@ -8,7 +8,9 @@
 #include <QSet>
 #include <QStringList>
 
+#include <deque>
 #include <memory>
+#include <string>
 #include <vector>
 
 struct sqlite3_stmt;
@@ -73,6 +75,9 @@ public:
     int ParamCount();
 
     bool CanModify() const override { return m_live; }
+    // Rows held in memory: the window around the current row and the last block read back from
+    // the spill file. Bounded, however many rows were walked.
+    int RowsHeld() const { return int(m_rows.size() + m_blockRows.size()); }
 
 protected:
     void InternalOpen() override;
@@ -100,6 +105,12 @@ private:
     struct Row {
         qint64 rowid = 0;
         std::vector<QVariant> values;
+        int record = -1; // its copy in the spill file; -1: none, or changed since
+    };
+    // Rows outside the window, as runs of consecutive spill records.
+    struct Run {
+        int record = 0;
+        int count = 0;
     };
     class ParamLink;
     friend class ParamLink;
@@ -112,8 +123,28 @@ private:
     void start();
     bool fetchOne();
     void fetchAll();
-    bool fetchTo(int count); // until count rows are held or the rows end
+    bool fetchTo(int count); // until count rows are known or the rows end
     int findRow(qint64 rowid);
+    // ---- the window of rows (two-way) ----
+    void resetRows();
+    void acceptFetched(Row&& row);
+    void standAt(int position); // the window comes to hold the row; it becomes current
+    void trimWindow();
+    const Row& rowAt(int position); // a known row, in the window or read back from the spill
+    int windowEnd() const { return m_base + int(m_rows.size()); }
+    bool canSpill();
+    // Its record, written when it has none; a leaving row may be moved out.
+    int spill(Row& row, bool leaving);
+    int recordAt(int position) const; // the spill record of a known row outside the window
+    qint64 rowIdAt(int position);
+    QByteArray blockBytes(int block) const;
+    const Row& record(int index);
+    qint64 recordRowId(int index);
+    void dropFront();
+    void dropBack();
+    void takeFront();
+    void takeBack();
+    void flushSpill();
     bool holdsText() const; // the current row's texts are held as the engine gave them
     void rerun();
     bool sourceValuesChanged(); // a parameter filled from DataSource would take another value
@@ -135,7 +166,28 @@ private:
     std::vector<TFieldType> m_types; // per field, as read
     int m_firstColumn = 0;           // 1 when column 0 is the row number
 
-    std::vector<Row> m_rows; // fetched so far; forward-only: the current row alone
+    // Two-way: the rows m_base.. held in memory around the current one; the other known rows
+    // were written to a spill file as they left, so memory follows the screen, not the rows
+    // walked. Forward-only: the current row alone.
+    std::deque<Row> m_rows;
+    int m_base = 0;
+    int m_known = 0;          // rows 0..m_known-1 are known (window and spill)
+    std::deque<Run> m_front;  // the rows before the window
+    std::deque<Run> m_back;   // the known rows after it
+    int m_spillFd = -1;
+    bool m_spillFailed = false;
+    qint64 m_spillSize = 0;   // bytes in the file
+    std::string m_spillBuffer; // written after them
+    int m_records = 0;
+    std::vector<qint64> m_blockStarts; // where each block of records starts
+    int m_cachedBlock = -1;
+    std::vector<Row> m_blockRows;
+    int m_rowIdBlock = -1; // a block's row numbers alone, for looking rows up
+    std::vector<qint64> m_blockRowIds;
+    struct Found {
+        qint64 rowid = 0;
+        int position = -1;
+    } m_found; // the last row looked up
     // A read-only forward-only query keeps the current row's texts as the engine's UTF-8 and
     // makes QStrings of them only when a value is asked for: a reader that takes the text
     // (TField::AsUtf8) never converts it.
@@ -150,7 +202,7 @@ private:
     QByteArray m_text;             // their bytes, one after another
     std::vector<TextSpan> m_spans; // per text field
     bool m_pending = false; // the current row's texts are held back from its values
-    int m_cur = -1;
+    int m_cur = -1;      // two-way: the current row's position; forward-only: 0 on a row
     bool m_done = true;  // the statement has no more rows
     int m_position = 0;  // forward-only: number of the current row
     QSet<qint64> m_seen; // live: rows written through this query (held already)

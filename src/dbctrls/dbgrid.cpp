@@ -225,10 +225,8 @@ void TDBGridModel::setCurrentRow(int row)
     const int old = m_currentRow;
     m_currentRow = row;
     if (old != row) {
-        if (old >= 0 && old < shownRows())
-            emit headerDataChanged(Qt::Vertical, old, old);
-        if (row >= 0 && row < shownRows())
-            emit headerDataChanged(Qt::Vertical, row, row);
+        indicatorChanged(old);
+        indicatorChanged(row);
     }
     if (OnCurrentRowChanged)
         OnCurrentRowChanged(row);
@@ -282,8 +280,19 @@ void TDBGridModel::recordChanged(db::TField* field)
 
 void TDBGridModel::editingChanged()
 {
-    if (m_currentRow >= 0 && m_currentRow < shownRows())
-        emit headerDataChanged(Qt::Vertical, m_currentRow, m_currentRow);
+    indicatorChanged(m_currentRow);
+}
+
+void TDBGridModel::indicatorChanged(int row)
+{
+    if (row < 0 || row >= shownRows())
+        return;
+    // A view told of a header change lays out all its rows again; the grid repaints the one
+    // indicator instead.
+    if (OnIndicatorChanged)
+        OnIndicatorChanged(row);
+    else
+        emit headerDataChanged(Qt::Vertical, row, row);
 }
 
 void TDBGridModel::layoutChanged()
@@ -411,6 +420,11 @@ TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent), m_model(new TDBGridModel
     m_model->OnLayoutChanged = [this] { applyColumnWidths(); };
     // A row settled from outside the grid (a button, closing the window) takes the cell's text.
     m_model->OnCheckBrowseMode = [this] { commitOpenEditor(); };
+    m_model->OnIndicatorChanged = [this](int row) {
+        QHeaderView* header = verticalHeader();
+        header->viewport()->update(0, header->sectionViewportPosition(row), header->viewport()->width(),
+                                   header->sectionSize(row));
+    };
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
         // A width the user gave stays until the program changes the field's display width.
         if (m_following)
@@ -428,6 +442,7 @@ TDBGrid::~TDBGrid()
     m_model->OnCurrentRowChanged = nullptr;
     m_model->OnLayoutChanged = nullptr;
     m_model->OnCheckBrowseMode = nullptr;
+    m_model->OnIndicatorChanged = nullptr;
 }
 
 void TDBGrid::commitOpenEditor()
@@ -495,7 +510,8 @@ void TDBGrid::applyColumnWidths()
             it->DisplayWidth = dw;
             it->Pixels = ColumnWidthFor(dw, f->DisplayLabel());
         }
-        setColumnWidth(c, it->Pixels);
+        if (columnWidth(c) != it->Pixels)
+            setColumnWidth(c, it->Pixels);
     }
     m_following = saved;
 }
@@ -525,7 +541,11 @@ void TDBGrid::currentChanged(const QModelIndex& current, const QModelIndex& prev
         return;
     const int recNo = m_model->RecNoOfRow(current.row());
     const bool moved = vcl::Guard([&] {
-        if (recNo > 0)
+        // A move by the distance: the rows stay as they are, so the view repaints only the
+        // rows that change their look, not the whole list.
+        if (recNo > 0 && ds->State() == db::dsBrowse && ds->RecNo() > 0)
+            ds->MoveBy(recNo - ds->RecNo());
+        else if (recNo > 0)
             ds->SetRecNo(recNo);
     });
     // A move the dataset refused (a pending row that cannot be stored) leaves the grid on the

@@ -62,6 +62,8 @@ public:
     std::function<void()> OnLayoutChanged;
     // Told when the dataset settles its row (before it is stored, dropped or deleted).
     std::function<void()> OnCheckBrowseMode;
+    // Told when a row's indicator changes; without it the model signals a header change.
+    std::function<void(int row)> OnIndicatorChanged;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -97,6 +99,7 @@ private:
     void learnRows(int upTo, bool notify);
     void recordChanged(db::TField* field);
     void editingChanged();
+    void indicatorChanged(int row);
     void layoutChanged();
     std::vector<db::TField*> visibleFields() const;
     Shape readShape() const;

@@ -57,6 +57,21 @@ TEST_F(LikeQueryTest, TheFilterOfAQueryFindsLettersInEitherCase)
     EXPECT_EQ(q.RecordCount(), 2);
 }
 
+TEST_F(LikeQueryTest, APatternThatChangesFromRowToRowIsReadForEachRow)
+{
+    // The pattern of each row is its comment: a pattern kept from one row must not serve the next.
+    exec("INSERT INTO SIDE (Title, Comment) VALUES ('Alpha', '%LPH%'), ('Beta', '%LPH%'), ('Gamma', '%MM%'), "
+         "('Delta', 'd_lta'), ('Omega', '%MM%')");
+    db::TQuery q;
+    q.DatabaseName = QStringLiteral("Link");
+    q.SQL = QStringList{QStringLiteral("select Title from SIDE where Title like Comment order by Title")};
+    q.Open();
+    QStringList titles;
+    for (; !q.Eof(); q.Next())
+        titles << q.FieldByName(QStringLiteral("Title"))->AsString();
+    EXPECT_EQ(titles, (QStringList{"Alpha", "Delta", "Gamma"}));
+}
+
 TEST_F(LikeQueryTest, EachAsciiLetterIsFoundInTheOtherCase)
 {
     // Plain ASCII texts and patterns: the byte-by-byte path. Each title holds one letter in

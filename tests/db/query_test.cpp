@@ -8,6 +8,8 @@
 
 #include <gmock/gmock.h>
 
+#include <functional>
+
 using namespace db;
 using dbtest::Column;
 using dbtest::ErrorOf;
@@ -407,4 +409,136 @@ TEST_F(QueryTest, AFieldsUtf8TextIsItsStringsText)
     q->Next();
     EXPECT_EQ(q->FieldByName(QStringLiteral("Navn"))->AsUtf8(), QByteArrayView("Blåbær 🚲"));
     EXPECT_EQ(q->FieldByName(QStringLiteral("Navn"))->AsString(), QStringLiteral("Blåbær 🚲"));
+}
+
+namespace {
+
+// URLs 1..n named "name <i>", every seventh one without a remark, in place of the few there were.
+void fillUrls(const std::function<void(const QString&)>& exec, int n)
+{
+    exec(QStringLiteral("DELETE FROM URL"));
+    exec(QStringLiteral("WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < %1) "
+                        "INSERT INTO URL (ID, Url, Navn, Merknad) SELECT i, 'http://u' || i, 'name ' || i, "
+                        "CASE WHEN i % 7 = 0 THEN NULL ELSE 'remark ' || i END FROM s")
+             .arg(n));
+}
+
+// The rows as "ID|name|remark", null remarks as "-", walking back from the last row.
+QStringList walkBack(TQuery& q)
+{
+    QStringList out;
+    q.Last();
+    while (!q.Bof()) {
+        const TField* remark = q.FieldByName(QStringLiteral("Merknad"));
+        out.prepend(q.FieldByName(QStringLiteral("ID"))->AsString() + QLatin1Char('|') +
+                    q.FieldByName(QStringLiteral("Navn"))->AsString() + QLatin1Char('|') +
+                    (remark->IsNull() ? QStringLiteral("-") : remark->AsString()));
+        q.Prior();
+    }
+    return out;
+}
+
+QStringList expectedUrls(int n)
+{
+    QStringList out;
+    for (int i = 1; i <= n; ++i)
+        out << QStringLiteral("%1|name %1|%2").arg(i).arg(i % 7 == 0 ? QStringLiteral("-") : QStringLiteral("remark %1").arg(i));
+    return out;
+}
+
+} // namespace
+
+TEST_F(QueryTest, ATwoWayQueryHoldsAWindowOfRowsAndGivesTheSameRowsFarAwayAndBack)
+{
+    constexpr int kRows = 6000;
+    fillUrls([this](const QString& sql) { exec(sql); }, kRows);
+    for (const bool live : {false, true}) {
+        SCOPED_TRACE(live ? "live" : "read-only");
+        auto q = query({QStringLiteral("SELECT D.ID, D.Navn, D.Merknad FROM URL D ORDER BY D.ID")});
+        q->RequestLive = live;
+        q->Open();
+        // Rows read ahead of the current one, one after another.
+        for (int recNo = 3000; recNo < 3003; ++recNo)
+            EXPECT_EQ(q->ValueAt(recNo, 1).toString(), QStringLiteral("name %1").arg(recNo));
+        EXPECT_EQ(q->RecNo(), 1);
+        const QStringList expected = expectedUrls(kRows);
+        // Walked to the end row by row, then back to the start row by row.
+        QStringList forward;
+        for (; !q->Eof(); q->Next()) {
+            const TField* remark = q->FieldByName(QStringLiteral("Merknad"));
+            forward << q->FieldByName(QStringLiteral("ID"))->AsString() + QLatin1Char('|') +
+                           q->FieldByName(QStringLiteral("Navn"))->AsString() + QLatin1Char('|') +
+                           (remark->IsNull() ? QStringLiteral("-") : remark->AsString());
+            ASSERT_LT(q->RowsHeld(), kRows / 3);
+        }
+        EXPECT_EQ(forward, expected);
+        EXPECT_EQ(walkBack(*q), expected);
+        EXPECT_LT(q->RowsHeld(), kRows / 3);
+        EXPECT_EQ(q->RecordCount(), kRows);
+
+        // Jumps, bookmarks and rows read without moving, far from the current row.
+        q->SetRecNo(5000);
+        TBookmark mark = q->GetBookmark();
+        q->First();
+        EXPECT_EQ(q->ValueAt(4999, 1).toString(), QLatin1String("name 4999"));
+        EXPECT_EQ(q->ValueAt(kRows + 1, 1), QVariant());
+        EXPECT_TRUE(q->BookmarkValid(mark));
+        q->GotoBookmark(mark);
+        EXPECT_EQ(q->RecNo(), 5000);
+        EXPECT_EQ(q->FieldByName(QStringLiteral("ID"))->AsInteger(), 5000);
+        EXPECT_EQ(q->MoveBy(-4990), -4990);
+        EXPECT_EQ(q->FieldByName(QStringLiteral("Navn"))->AsString(), QLatin1String("name 10"));
+        EXPECT_EQ(q->ValueAt(5800, 0).toInt(), 5800);
+        EXPECT_EQ(q->MoveBy(kRows), kRows - 10);
+        EXPECT_TRUE(q->Eof());
+        q->Refresh();
+        EXPECT_EQ(q->RecNo(), kRows);
+        EXPECT_EQ(q->FieldByName(QStringLiteral("ID"))->AsInteger(), kRows);
+        EXPECT_LT(q->RowsHeld(), kRows / 3);
+    }
+}
+
+TEST_F(QueryTest, ALiveResultKeepsEditsInsertsAndDeletesFarFromWhereItsWindowBegan)
+{
+    constexpr int kRows = 6000;
+    fillUrls([this](const QString& sql) { exec(sql); }, kRows);
+    auto q = query({QStringLiteral("SELECT D.ID, D.Url, D.Navn, D.Merknad FROM URL D ORDER BY D.ID")});
+    q->RequestLive = true;
+    q->Open();
+    QStringList expected = expectedUrls(kRows);
+    TField* name = q->FieldByName(QStringLiteral("Navn"));
+
+    // An early row edited after the walk went past it, and a late one, each walked away from.
+    q->Last();
+    q->SetRecNo(20);
+    q->Edit();
+    name->SetAsString(QStringLiteral("early"));
+    q->Post();
+    expected[19] = QStringLiteral("20|early|remark 20");
+    q->SetRecNo(5500);
+    q->Edit();
+    name->SetAsString(QStringLiteral("late"));
+    q->Post();
+    expected[5499] = QStringLiteral("5500|late|remark 5500");
+    EXPECT_EQ(walkBack(*q), expected);
+
+    // A delete and an insert far from the start, after walking to the end and back.
+    q->SetRecNo(3000);
+    q->Delete();
+    expected.removeAt(2999);
+    EXPECT_EQ(q->FieldByName(QStringLiteral("ID"))->AsInteger(), 3001);
+    q->SetRecNo(4000);
+    q->Insert();
+    dbtest::SetUrlRow(*q, 90001, QStringLiteral("http://new"), QStringLiteral("inserted"));
+    q->Post();
+    expected.insert(3999, QStringLiteral("90001|inserted|-"));
+    EXPECT_EQ(q->RecNo(), 4000);
+    EXPECT_EQ(q->RecordCount(), kRows);
+    EXPECT_EQ(walkBack(*q), expected);
+    EXPECT_EQ(Column(*q, QStringLiteral("Navn")).size(), kRows);
+    q->SetRecNo(4000);
+    EXPECT_EQ(name->AsString(), QLatin1String("inserted"));
+    EXPECT_EQ(value(QStringLiteral("SELECT Navn FROM URL WHERE ID = 20")).toString(), QLatin1String("early"));
+    EXPECT_EQ(count(QStringLiteral("URL")), kRows);
+    EXPECT_LT(q->RowsHeld(), kRows / 3);
 }

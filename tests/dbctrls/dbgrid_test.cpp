@@ -47,6 +47,23 @@ private:
     std::unique_ptr<QAbstractItemModelTester> tester;
 };
 
+// The page list ordered by title, opened.
+void openPageList(db::TQuery& query, db::TDataSource& src)
+{
+    query.DatabaseName = QStringLiteral("Link");
+    query.SQL = QStringList{QStringLiteral("Select * from SIDE order by Title")};
+    src.SetDataSet(&query);
+    query.Open();
+}
+
+bool showGrid(TDBGrid& grid, db::TDataSource& src, int height)
+{
+    grid.SetDataSource(&src);
+    grid.resize(400, height);
+    grid.show();
+    return QTest::qWaitForWindowExposed(&grid);
+}
+
 // A query that records which rows were asked for without moving the cursor.
 class CountingQuery : public db::TQuery {
 public:
@@ -187,17 +204,11 @@ TEST_F(DBGridTest, AsksOnlyForTheRowsItShows)
 {
     addPages(3000);
     CountingQuery counting;
-    counting.DatabaseName = QStringLiteral("Link");
-    counting.SQL = QStringList{QStringLiteral("Select * from SIDE order by Title")};
     db::TDataSource src;
-    src.SetDataSet(&counting);
-    counting.Open();
+    openPageList(counting, src);
 
     TDBGrid grid;
-    grid.SetDataSource(&src);
-    grid.resize(400, 200);
-    grid.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    ASSERT_TRUE(showGrid(grid, src, 200));
     grid.grab();
     ASSERT_FALSE(counting.asked.empty());
     EXPECT_LT(*counting.asked.rbegin(), 40);
@@ -363,3 +374,36 @@ TEST_F(DBGridTest, ColumnWidthsComeFromDisplayWidthsAndKeepTheUsersWidth)
 }
 
 } // namespace
+
+TEST_F(DBGridTest, MovingTheRowRepaintsItsIndicatorsWithoutLayingOutEveryRow)
+{
+    addPages(200);
+    db::TQuery query;
+    db::TDataSource src;
+    openPageList(query, src);
+    TDBGrid grid;
+    ASSERT_TRUE(showGrid(grid, src, 300));
+    grid.setFocus();
+
+    // A header change would make the view lay out and repaint all its rows; a reset or a
+    // change of every row's values would repaint them all too.
+    int headerChanges = 0, resets = 0, wideChanges = 0;
+    QObject::connect(grid.model(), &QAbstractItemModel::headerDataChanged, [&] { ++headerChanges; });
+    QObject::connect(grid.model(), &QAbstractItemModel::modelReset, [&] { ++resets; });
+    QObject::connect(grid.model(), &QAbstractItemModel::dataChanged,
+                     [&](const QModelIndex& from, const QModelIndex& to) { wideChanges += to.row() > from.row(); });
+    for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Up, Qt::Key_PageDown}) {
+        const int before = query.RecNo();
+        QTest::keyClick(&grid, key);
+        EXPECT_NE(query.RecNo(), before);
+        const int row = grid.currentIndex().row();
+        EXPECT_EQ(row, query.RecNo() - 1);
+        EXPECT_EQ(grid.model()->headerData(row, Qt::Vertical, TDBGridModel::IndicatorRole).toInt(),
+                  int(TDBGridModel::indCurrent));
+        EXPECT_EQ(grid.model()->headerData(before - 1, Qt::Vertical, TDBGridModel::IndicatorRole).toInt(),
+                  int(TDBGridModel::indNone));
+    }
+    EXPECT_EQ(headerChanges, 0);
+    EXPECT_EQ(resets, 0);
+    EXPECT_EQ(wideChanges, 0);
+}
