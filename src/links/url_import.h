@@ -2,6 +2,8 @@
 // The import of URL text files into URL.DB and GRUPPE.DB, the category import, deleting all URLs,
 // and the helpers they share: splitting texts in place, the reports of rejected lines and the
 // transaction that commits bulk work in batches.
+#include "text_file.h"
+
 #include "vcl/classes.h"
 
 #include <QFile>
@@ -45,36 +47,44 @@ int SplitLine(vcl::TStringList& list, const QString& text, QChar sep);
 // user's file is never replaced or deleted.
 QString ReportPath(const QString& importFile, const QString& name);
 
-// Bulk work in one transaction on the database that commits every batchSize steps, so that a run
-// stopped part-way keeps what was done before the last commit, whole. Joins a transaction that
-// is already running instead (and leaves its end to its owner).
+// Bulk work in one transaction on the database, committed in batches, so that a run stopped
+// part-way keeps what was done before the last commit, whole. A batch is as long as the work
+// committed before it (firstBatch steps at least): a commit writes every page the batch has
+// touched, which grows with what is stored, so equal batches would cost more than the work the
+// longer a run is; growing ones keep the cost linear, and a stop loses at most half of the work.
+// Joins a transaction that is already running instead (and leaves its end to its owner).
 class TBatchTransaction {
 public:
-    explicit TBatchTransaction(db::TDatabase& database, int batchSize = 20000);
-    ~TBatchTransaction(); // commits, and rolls back only what cannot be committed
+    explicit TBatchTransaction(db::TDatabase& database, int firstBatch = 20000);
+    ~TBatchTransaction(); // ends as End does
     TBatchTransaction(const TBatchTransaction&) = delete;
     TBatchTransaction& operator=(const TBatchTransaction&) = delete;
 
-    // Runs before every commit, so what the batch keeps aside is written with it.
+    // Runs inside the transaction before every commit, so what the batch keeps aside is written
+    // with it; when it raises, the commit does not happen.
     std::function<void()> BeforeCommit;
+    // Runs after every commit: the work up to here is stored.
+    std::function<void()> AfterCommit;
 
     // One unit of work is whole: commits when a batch is full.
     void Step();
     // Commits what was done; raises when the commit fails.
     void Finish();
+    // After a failure: commits what was done since the last commit when the transaction still
+    // holds it, and rolls it back when it cannot be committed (or the database has rolled it
+    // back itself). True when it was stored.
+    bool End() noexcept;
 
 private:
+    void commit();
+
     db::TDatabase& m_db;
-    int m_batchSize;
-    int m_steps = 0;
+    qint64 m_firstBatch;
+    qint64 m_steps = 0;     // since the last commit
+    qint64 m_committed = 0; // steps stored by the commits
     bool m_own = false;
     bool m_done = false;
 };
-
-// Text files the imports and exports write: created anew (EInOutError "Cannot create file ..."
-// when that fails), each line in UTF-8 followed by CR LF (EInOutError when it cannot be written).
-void CreateTextFile(QFile& file);
-void WriteTextLine(QFile& file, const QString& line);
 
 // The database "Link"; raises EDatabaseError when it is not open.
 db::TDatabase& LinkDatabase();
@@ -113,6 +123,13 @@ struct TImportCounts {
     qint64 Failed = 0;
 };
 
+// Where a run that failed lost records: the first line of the file whose record was not stored
+// (the records before it are), and what stopped the run. Line 0: nothing was lost.
+struct TImportStop {
+    qint64 Line = 0;
+    QString Cause;
+};
+
 // The URL import: one object per import, given the chosen-field list ("Url", "Navn", "Merknad",
 // "Kategori", "Status", in this order) and the field separator.
 class TUrlImport {
@@ -131,9 +148,11 @@ public:
     void ReadLineBatch(std::vector<std::vector<QChar>>& buffers, int& filled, TImportFile& file);
     int SplitFields(QChar* line);
     int ImportRecord(int fieldCount);
-    void WriteErrorLine(QFile& errorFile, int fieldCount, int result);
+    void WriteErrorLine(TTextFile& errorFile, int fieldCount, int result);
 
+    // What was stored: after a failure only the records that were committed count.
     const TImportCounts& Counts() const { return m_counts; }
+    const TImportStop& Stop() const { return m_stop; }
     QString ErrorFile() const { return m_errorPath; }
     QString Summary() const;
     QChar Separator() const { return m_separator; }
@@ -142,6 +161,7 @@ private:
     void openTables();
     void closeTables();
     int categoryKey(const QString& name);
+    bool endsTheRun() const;
     bool urlStored(const QString& address);
     int32_t issueId();
     void releaseId();
@@ -151,18 +171,19 @@ private:
     QChar m_separator;
     TPartStarts m_starts{};
     TImportCounts m_counts;
+    TImportStop m_stop;
     QString m_errorPath;
     std::unique_ptr<db::TTable> m_tblUrl, m_tblGruppe, m_tblKat, m_tblCount;
-    QHash<QString, int> m_catCache;
-    // The URL ID counter as the import has moved it, and the steps not yet stored in COUNT.DB.
+    QHash<QString, int> m_catCache; // name as looked up -> KatID, -1 for none
     db::TDatabase* m_database = nullptr;
     QByteArray m_lookupSql;
     // The fields written for every record, found once per import.
     std::vector<db::TField*> m_targets; // per chosen field: its URL.DB field, none for the lists
     db::TField *m_urlId = nullptr, *m_urlUrl = nullptr, *m_urlNavn = nullptr;
     db::TField *m_grId = nullptr, *m_grKat = nullptr, *m_grStatus = nullptr;
+    // The URL ID counter as the import has moved it, and the steps not yet stored in COUNT.DB.
     int32_t m_lastId = 0;
-    int32_t m_unstored = 0; // name as looked up -> KatID, -1 for none
+    int32_t m_unstored = 0;
 };
 
 // The category import of a file of names, one per line; shows "No Categories in file" or the
