@@ -117,6 +117,22 @@ std::unique_ptr<db::TTable> MakeTable(const char* name, const QString& table, co
     return t;
 }
 
+// Binds a text as a field stores it: an empty one is no value.
+void BindText(sqlite3_stmt* st, int index, const QString& text)
+{
+    if (text.isEmpty())
+        sqlite3_bind_null(st, index);
+    else
+        sqlite3_bind_text16(st, index, text.utf16(), int(text.size() * sizeof(char16_t)), SQLITE_TRANSIENT);
+}
+
+// Runs a statement held for the import, leaving it ready for its next values.
+void RunOnce(db::engine::CachedStatement& statement)
+{
+    statement.run();
+    sqlite3_reset(statement.get());
+}
+
 // The message of what ended a run, as the error box shows it.
 QString MessageOf(const std::exception_ptr& failure)
 {
@@ -180,6 +196,13 @@ QString ReportPath(const QString& importFile, const QString& name)
     return report.filePath();
 }
 
+namespace {
+
+// A batch after the first is this many times the work committed before it.
+constexpr qint64 BatchGrowth = 3;
+
+} // namespace
+
 TBatchTransaction::TBatchTransaction(db::TDatabase& database, int firstBatch) : m_db(database), m_firstBatch(firstBatch)
 {
     if (!m_db.InTransaction()) {
@@ -212,7 +235,7 @@ void TBatchTransaction::commit()
 void TBatchTransaction::Step()
 {
     ++m_steps;
-    if (!m_own || m_steps < std::max(m_firstBatch, m_committed))
+    if (!m_own || m_steps < std::max(m_firstBatch, BatchGrowth * m_committed))
         return;
     commit();
     m_db.StartTransaction();
@@ -351,8 +374,6 @@ TUrlImport::~TUrlImport()
 
 void TUrlImport::openTables()
 {
-    m_tblUrl = MakeTable("tblUrl", QStringLiteral("URL.DB"), QStringLiteral("UrlIndex"));
-    m_tblGruppe = MakeTable("tblGruppe", QStringLiteral("GRUPPE.DB"));
     m_tblKat = MakeTable("tblKat", QStringLiteral("KATEGORI.DB"), QStringLiteral("idxKategori"));
     m_tblKat->ReadOnly = true;
     // The counter steps as NextUrlID and ReleaseUrlID do, on a table kept open for the import.
@@ -360,27 +381,27 @@ void TUrlImport::openTables()
     m_tblCount->Open();
     m_lastId = m_tblCount->FieldByName(QStringLiteral("Url"))->AsInteger();
     m_unstored = 0;
-    m_tblUrl->Open();
-    m_tblGruppe->Open();
     m_tblKat->Open();
     m_catCache.clear();
     m_database = &LinkDatabase();
-    m_lookupSql = db::TranslateSql(QStringLiteral("SELECT ID FROM \"URL.DB\" WHERE Url = :Url")).Text.toUtf8();
-    m_urlId = m_tblUrl->FieldByName(QStringLiteral("ID"));
-    m_urlUrl = m_tblUrl->FieldByName(QStringLiteral("Url"));
-    m_urlNavn = m_tblUrl->FieldByName(QStringLiteral("Navn"));
-    m_grId = m_tblGruppe->FieldByName(QStringLiteral("ID"));
-    m_grKat = m_tblGruppe->FieldByName(QStringLiteral("KatID"));
-    m_grStatus = m_tblGruppe->FieldByName(QStringLiteral("Status"));
+    // The lookup and the rows of every record go through statements held for the whole import.
+    auto prepare = [this](const char* sql, const char* table) {
+        return std::make_unique<db::engine::CachedStatement>(*m_database, db::TranslateSql(QLatin1String(sql)).Text.toUtf8(),
+                                                             QLatin1String(table));
+    };
+    m_lookup = prepare("SELECT ID FROM \"URL.DB\" WHERE Url = :Url", "URL.DB");
+    m_addUrl = prepare("INSERT INTO \"URL.DB\" (ID, Url, Navn, Merknad) VALUES (:ID, :Url, :Navn, :Merknad)", "URL.DB");
+    m_addMember = prepare("INSERT INTO \"GRUPPE.DB\" (ID, KatID, Status) VALUES (:ID, :KatID, :Status)", "GRUPPE.DB");
     m_targets.clear();
     for (const QString& f : m_fields)
-        m_targets.push_back(f == u"Kategori" || f == u"Status" ? nullptr : m_tblUrl->FieldByName(f));
+        m_targets.push_back(f == u"Url" ? 0 : f == u"Navn" ? 1 : f == u"Merknad" ? 2 : -1);
 }
 
 void TUrlImport::closeTables()
 {
-    CloseQuietly(m_tblUrl.get());
-    CloseQuietly(m_tblGruppe.get());
+    m_lookup.reset();
+    m_addUrl.reset();
+    m_addMember.reset();
     CloseQuietly(m_tblKat.get());
     CloseQuietly(m_tblCount.get());
 }
@@ -435,11 +456,13 @@ int TUrlImport::SplitFields(QChar* line)
 
 bool TUrlImport::urlStored(const QString& address)
 {
-    // The exact key lookup of tblUrl through UrlIndex, as one prepared statement: the import
-    // asks it for every record and needs no row of the answer.
-    db::engine::CachedStatement lookup(*m_database, m_lookupSql, QStringLiteral("URL.DB"));
-    lookup.bind(1, address);
-    return lookup.step();
+    // The exact key lookup of tblUrl through UrlIndex: the import asks it for every record and
+    // needs no row of the answer.
+    sqlite3_stmt* st = m_lookup->get();
+    BindText(st, 1, address);
+    const bool found = m_lookup->step();
+    sqlite3_reset(st);
+    return found;
 }
 
 int TUrlImport::categoryKey(const QString& name)
@@ -454,17 +477,14 @@ int TUrlImport::categoryKey(const QString& name)
 
 int TUrlImport::ImportRecord(int fieldCount)
 {
-    db::TTable& url = *m_tblUrl;
-    db::TTable& gruppe = *m_tblGruppe;
     const QString address = vcl::cut(QString(m_starts[0]), 255);
     if (!address.isEmpty() && urlStored(address))
         return AlreadyPresent;
 
-    url.Append();
     const int32_t id = issueId();
     bool stored = false;
     try {
-        m_urlId->SetAsInteger(id);
+        QString texts[3]; // Url, Navn, Merknad
         vcl::TStringList categories, statuses;
         int categoryParts = 0, statusParts = 0;
         for (int i = 0; i < fieldCount && i < m_fields.size(); ++i) {
@@ -476,33 +496,32 @@ int TUrlImport::ImportRecord(int fieldCount)
                 if (!value.isEmpty())
                     statusParts = SplitLine(statuses, value, u',');
             } else {
-                m_targets[std::size_t(i)]->SetAsString(value);
+                texts[m_targets[std::size_t(i)]] = value;
             }
         }
         // A list longer than the table of entries fails the record before anything of it is
         // stored, so its line comes back whole in ERROR.TXT instead of losing memberships.
         if (categoryParts > MaxParts || statusParts > MaxParts)
             throw vcl::EDatabaseError(QStringLiteral("More than %1 categories").arg(MaxParts));
-        if (m_urlNavn->IsNull())
-            m_urlNavn->SetAsString(m_urlUrl->AsString());
+        if (texts[1].isEmpty())
+            texts[1] = texts[0];
 
-        url.Post();
+        // The rows as posting them through tblUrl and tblGruppe stores them: an empty text is
+        // no value, which the table refuses where one is required.
+        sqlite3_stmt* url = m_addUrl->get();
+        sqlite3_bind_int(url, 1, id);
+        for (int k = 0; k < 3; ++k)
+            BindText(url, k + 2, texts[k]);
+        RunOnce(*m_addUrl);
         stored = true;
         const int n = int(std::max(categories.size(), statuses.size()));
-        for (int j = 0; j < n; ++j) {
-            gruppe.Append();
-            m_grId->SetAsInteger(id);
+        sqlite3_stmt* member = m_addMember->get();
+        for (int j = 0; j < std::max(n, 1); ++j) {
             const int key = j < categories.size() ? categoryKey(vcl::cut(categories.at(j), 50)) : -1;
-            m_grKat->SetAsInteger(key < 0 ? DefaultCategory : key);
-            m_grStatus->SetAsInteger(j < statuses.size() ? StrToInt(statuses.at(j)) : 0);
-            gruppe.Post();
-        }
-        if (n == 0) {
-            gruppe.Append();
-            m_grId->SetAsInteger(id);
-            m_grKat->SetAsInteger(DefaultCategory);
-            m_grStatus->SetAsInteger(0);
-            gruppe.Post();
+            sqlite3_bind_int(member, 1, id);
+            sqlite3_bind_int(member, 2, key < 0 ? DefaultCategory : key);
+            sqlite3_bind_int(member, 3, j < statuses.size() ? StrToInt(statuses.at(j)) : 0);
+            RunOnce(*m_addMember);
         }
         return Imported;
     } catch (const vcl::EDatabaseError&) {
@@ -511,10 +530,6 @@ int TUrlImport::ImportRecord(int fieldCount)
         // issue a stored ID again.
         if (!stored)
             releaseId();
-        if (url.State() == db::dsInsert || url.State() == db::dsEdit)
-            url.Cancel();
-        if (gruppe.State() == db::dsInsert || gruppe.State() == db::dsEdit)
-            gruppe.Cancel();
         if (fatal)
             throw;
         return Failed;

@@ -19,8 +19,10 @@
 
 namespace db {
 class TDatabase;
-class TField;
 class TTable;
+namespace engine {
+class CachedStatement;
+}
 } // namespace db
 
 namespace links {
@@ -48,10 +50,12 @@ int SplitLine(vcl::TStringList& list, const QString& text, QChar sep);
 QString ReportPath(const QString& importFile, const QString& name);
 
 // Bulk work in one transaction on the database, committed in batches, so that a run stopped
-// part-way keeps what was done before the last commit, whole. A batch is as long as the work
-// committed before it (firstBatch steps at least): a commit writes every page the batch has
-// touched, which grows with what is stored, so equal batches would cost more than the work the
-// longer a run is; growing ones keep the cost linear, and a stop loses at most half of the work.
+// part-way keeps what was done before the last commit, whole. A commit writes every page its
+// batch has touched, and with the random order of an index that is soon most of what is stored:
+// equal batches would each write it again, and a run's cost would grow faster than its length.
+// So the first batch is firstBatch steps and each later one three times the work committed
+// before it: all the commits write about a third more than a single one would, and a run stopped
+// part-way keeps at least a quarter of the work it did.
 // Joins a transaction that is already running instead (and leaves its end to its owner).
 class TBatchTransaction {
 public:
@@ -173,14 +177,11 @@ private:
     TImportCounts m_counts;
     TImportStop m_stop;
     QString m_errorPath;
-    std::unique_ptr<db::TTable> m_tblUrl, m_tblGruppe, m_tblKat, m_tblCount;
+    std::unique_ptr<db::TTable> m_tblKat, m_tblCount;
     QHash<QString, int> m_catCache; // name as looked up -> KatID, -1 for none
     db::TDatabase* m_database = nullptr;
-    QByteArray m_lookupSql;
-    // The fields written for every record, found once per import.
-    std::vector<db::TField*> m_targets; // per chosen field: its URL.DB field, none for the lists
-    db::TField *m_urlId = nullptr, *m_urlUrl = nullptr, *m_urlNavn = nullptr;
-    db::TField *m_grId = nullptr, *m_grKat = nullptr, *m_grStatus = nullptr;
+    std::unique_ptr<db::engine::CachedStatement> m_lookup, m_addUrl, m_addMember;
+    std::vector<int> m_targets; // per chosen field: the text it gives (Url, Navn, Merknad), -1 for the lists
     // The URL ID counter as the import has moved it, and the steps not yet stored in COUNT.DB.
     int32_t m_lastId = 0;
     int32_t m_unstored = 0;
