@@ -126,6 +126,27 @@ void BindText(sqlite3_stmt* st, int index, const QString& text)
         sqlite3_bind_text16(st, index, text.utf16(), int(text.size() * sizeof(char16_t)), SQLITE_TRANSIENT);
 }
 
+// A refusal that is not the row's own (the disk, the database file) ends the run: the rows after
+// it would fail alike, and the database may have rolled the batch back.
+bool EndsTheRun(db::TDatabase& database)
+{
+    if (!database.InTransaction())
+        return true;
+    switch (sqlite3_errcode(database.Handle()) & 0xff) {
+    case SQLITE_FULL:
+    case SQLITE_IOERR:
+    case SQLITE_NOMEM:
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+    case SQLITE_READONLY:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PROTOCOL:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Runs a statement held for the import, leaving it ready for its next values.
 void RunOnce(db::engine::CachedStatement& statement)
 {
@@ -525,7 +546,7 @@ int TUrlImport::ImportRecord(int fieldCount)
         }
         return Imported;
     } catch (const vcl::EDatabaseError&) {
-        const bool fatal = endsTheRun();
+        const bool fatal = EndsTheRun(*m_database);
         // Once the URL row is stored its ID stays in use: giving it back would have the counter
         // issue a stored ID again.
         if (!stored)
@@ -533,27 +554,6 @@ int TUrlImport::ImportRecord(int fieldCount)
         if (fatal)
             throw;
         return Failed;
-    }
-}
-
-// A refusal that is not the record's own (the disk, the database file) ends the run: the records
-// after it would fail alike, and the database may have rolled the batch back.
-bool TUrlImport::endsTheRun() const
-{
-    if (!m_database->InTransaction())
-        return true;
-    switch (sqlite3_errcode(m_database->Handle()) & 0xff) {
-    case SQLITE_FULL:
-    case SQLITE_IOERR:
-    case SQLITE_NOMEM:
-    case SQLITE_CORRUPT:
-    case SQLITE_NOTADB:
-    case SQLITE_READONLY:
-    case SQLITE_CANTOPEN:
-    case SQLITE_PROTOCOL:
-        return true;
-    default:
-        return false;
     }
 }
 
@@ -718,8 +718,8 @@ void ImportCategories(const QString& path)
                     kat->Post();
                     ++counts.Imported;
                 } catch (const vcl::EDatabaseError&) {
-                    if (!LinkDatabase().InTransaction())
-                        throw; // the database rolled the batch back
+                    if (EndsTheRun(LinkDatabase()))
+                        throw;
                     errorFile.WriteLine(line);
                     if (kat->State() == db::dsInsert)
                         kat->Cancel();

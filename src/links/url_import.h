@@ -156,7 +156,6 @@ public:
 
     // What was stored: after a failure only the records that were committed count.
     const TImportCounts& Counts() const { return m_counts; }
-    const TImportStop& Stop() const { return m_stop; }
     QString ErrorFile() const { return m_errorPath; }
     QString Summary() const;
     QChar Separator() const { return m_separator; }
@@ -165,7 +164,6 @@ private:
     void openTables();
     void closeTables();
     int categoryKey(const QString& name);
-    bool endsTheRun() const;
     bool urlStored(const QString& address);
     int32_t issueId();
     void releaseId();
