@@ -9,7 +9,8 @@
 //           the same joined rows to a file; the export must reach at least 70% of its speed.
 // The sqlite3 program's own ".import" of the file is printed beside them for scale. The peak
 // memory may not grow with the file: the heap the program holds beside SQLite's own page cache
-// and sort memory (which its settings cap) is sampled during both sizes' runs. Each size is
+// and sort memory (which its settings cap) is sampled during both sizes' runs (and the sampler
+// runs beside the reference too, since it holds the heap's lock while it counts). Each size is
 // measured twice (or as often as the second argument says) and the better time of each side
 // counts. Exits with 1 when a limit is broken.
 //
@@ -273,9 +274,12 @@ Run run(const QString& dir, int rows, int rounds)
 
         const QString refDb = dir + QStringLiteral("/ref.sqlite");
         makeDatabase(refDb);
-        auto t0 = Clock::now();
-        referenceImport(refDb, file);
-        keep(best.reference, seconds(Clock::now() - t0));
+        {
+            OwnMemory same; // the sampler costs the reference what it costs the import
+            auto t0 = Clock::now();
+            referenceImport(refDb, file);
+            keep(best.reference, seconds(Clock::now() - t0));
+        }
 
         const QString cliDb = dir + QStringLiteral("/cli.sqlite");
         QFile::remove(cliDb);

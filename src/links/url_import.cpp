@@ -217,13 +217,6 @@ QString ReportPath(const QString& importFile, const QString& name)
     return report.filePath();
 }
 
-namespace {
-
-// A batch after the first is this many times the work committed before it.
-constexpr qint64 BatchGrowth = 3;
-
-} // namespace
-
 TBatchTransaction::TBatchTransaction(db::TDatabase& database, int firstBatch) : m_db(database), m_firstBatch(firstBatch)
 {
     if (!m_db.InTransaction()) {
@@ -256,7 +249,7 @@ void TBatchTransaction::commit()
 void TBatchTransaction::Step()
 {
     ++m_steps;
-    if (!m_own || m_steps < std::max(m_firstBatch, BatchGrowth * m_committed))
+    if (!m_own || m_steps < std::max(m_firstBatch, m_committed))
         return;
     commit();
     m_db.StartTransaction();

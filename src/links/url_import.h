@@ -53,9 +53,9 @@ QString ReportPath(const QString& importFile, const QString& name);
 // part-way keeps what was done before the last commit, whole. A commit writes every page its
 // batch has touched, and with the random order of an index that is soon most of what is stored:
 // equal batches would each write it again, and a run's cost would grow faster than its length.
-// So the first batch is firstBatch steps and each later one three times the work committed
-// before it: all the commits write about a third more than a single one would, and a run stopped
-// part-way keeps at least a quarter of the work it did.
+// So the first batch is firstBatch steps and each later one as long as the work committed
+// before it: all the commits write about twice what a single one would, and a run stopped
+// part-way keeps at least half of the work it did.
 // Joins a transaction that is already running instead (and leaves its end to its owner).
 class TBatchTransaction {
 public:
