@@ -22,7 +22,9 @@ QString urlSummary(qint64 imported, qint64 present)
     return s;
 }
 
-constexpr int Lines = 60000; // three batches
+// Enough lines that what they store outgrows the limit in the database file and its log
+// together, whenever the log is copied back.
+constexpr int Lines = 100000;
 
 TEST_F(ImportExportTest, ADiskFullPartWayCountsAndReportsOnlyWhatWasStored)
 {
@@ -32,7 +34,7 @@ TEST_F(ImportExportTest, ADiskFullPartWayCountsAndReportsOnlyWhatWasStored)
         file += "http://e.example/" + QByteArray::number(i % 1000 == 0 ? 1 : i) + "\r\n";
     const QString path = write(QStringLiteral("big.txt"), file);
     {
-        // The database's log outgrows this after a batch or two.
+        // The first batch fits, the whole file does not.
         support::FileSizeLimit full(7'500'000);
         importUrls(path, QString());
     }
