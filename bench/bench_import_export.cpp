@@ -1,17 +1,21 @@
-// Importing and exporting a large URL file, beside references in the same run:
-//   import: a 200,000-line URL file with all five fields (two of 500 categories per URL, so
-//           400,000 memberships) into an empty database through TUrlImport::ImportUrls, against a
+// Importing and exporting large URL files, beside references in the same run, at 200,000 and
+// at 800,000 lines:
+//   import: a URL file with all five fields (two of 500 categories per URL, so twice as many
+//           memberships) into an empty database through TUrlImport::ImportUrls, against a
 //           hand-written import doing the same lookups and inserts with prepared statements in
-//           one transaction; the import must reach at least half of its rows per second;
+//           one transaction; the import must reach at least 80% of its rows per second at both
+//           sizes, so that its cost grows with the file no faster than the reference's;
 //   export: the same links through ExportUrls, against the sqlite3 command-line program writing
 //           the same joined rows to a file; the export must reach at least 70% of its speed.
-// The sqlite3 program's own ".import" of the file is printed beside them for scale. Both runs
-// are also made at a quarter of the size: the peak memory of the full run may not grow with the
-// file: the heap the program holds beside SQLite's own page cache and sort memory (which its
-// settings cap) is sampled during both runs. The full size is measured twice and the better time
-// of each side counts. Exits with 1 when a limit is broken.
+// The sqlite3 program's own ".import" of the file is printed beside them for scale. The peak
+// memory may not grow with the file: the heap the program holds beside SQLite's own page cache
+// and sort memory (which its settings cap) is sampled during both sizes' runs (and the sampler
+// runs beside the reference too, since it holds the heap's lock while it counts). Each size is
+// measured twice (or as often as the second argument says) and the better time of each side
+// counts. Exits with 1 when a limit is broken.
 //
 // Run a Release build: cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release
+// Arguments: [smaller line count, default 200000; the larger is four times it] [rounds, default 2]
 #include "db/catalogue.h"
 #include "db/database.h"
 #include "links/url_export.h"
@@ -47,7 +51,6 @@ namespace {
 using bench::Clock;
 using bench::seconds;
 
-int kRows = 200000; // another count may be given as the first argument
 constexpr int kCategories = 500;
 
 void check(int rc, sqlite3* db, const char* what)
@@ -275,9 +278,12 @@ Run run(const QString& dir, int rows, int rounds)
 
         const QString refDb = dir + QStringLiteral("/ref.sqlite");
         makeDatabase(refDb);
-        auto t0 = Clock::now();
-        referenceImport(refDb, file);
-        keep(best.reference, seconds(Clock::now() - t0));
+        {
+            OwnMemory same; // the sampler costs the reference what it costs the import
+            auto t0 = Clock::now();
+            referenceImport(refDb, file);
+            keep(best.reference, seconds(Clock::now() - t0));
+        }
 
         const QString cliDb = dir + QStringLiteral("/cli.sqlite");
         QFile::remove(cliDb);
@@ -293,30 +299,38 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    int rows = 200000;
     if (argc > 1 && std::atoi(argv[1]) >= 4)
-        kRows = std::atoi(argv[1]);
+        rows = std::atoi(argv[1]);
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 2;
     vcl::ScriptedDialogs quiet; // the summary box is recorded, not shown
     vcl::SetDialogs(&quiet);
 
-    QTemporaryDir small, large;
-    std::printf("importing and exporting %d and %d URLs...\n", kRows / 4, kRows);
-    const Run s = run(small.path(), kRows / 4, 1);
-    const Run r = run(large.path(), kRows, 2);
-
-    const double importRatio = r.reference / r.import;
-    const double exportRatio = r.cli / r.exportS;
-    std::printf("import:    %.2f s  %8.0f rows/s   hand-written reference %.2f s  %8.0f rows/s   ratio %.2f (at least 0.50)\n",
-                r.import, kRows / r.import, r.reference, kRows / r.reference, importRatio);
-    std::printf("export:    %.2f s  %8.0f rows/s   sqlite3 program        %.2f s  %8.0f rows/s   ratio %.2f (at least 0.70)\n",
-                r.exportS, kRows / r.exportS, r.cli, kRows / r.cli, exportRatio);
-    std::printf("for scale: the sqlite3 program's .import of the file %.2f s\n", r.cliImport);
-    std::printf("memory: %d URLs: resident peak %ld KiB, SQLite's peak %ld KiB, the rest of the heap at most %ld KiB\n",
-                kRows / 4, s.peakKb, s.sqliteKb, s.ownKb);
-    std::printf("        %d URLs: resident peak %ld KiB, SQLite's peak %ld KiB, the rest of the heap at most %ld KiB\n",
-                kRows, r.peakKb, r.sqliteKb, r.ownKb);
+    constexpr double importGoal = 0.8, exportGoal = 0.7;
+    bool ok = true;
+    std::vector<std::pair<int, Run>> runs;
+    for (const int n : {rows, 4 * rows}) {
+        QTemporaryDir dir;
+        std::printf("importing and exporting %d URLs...\n", n);
+        std::fflush(stdout);
+        runs.emplace_back(n, run(dir.path(), n, rounds));
+    }
+    for (const auto& [n, r] : runs) {
+        const double importRatio = r.reference / r.import;
+        const double exportRatio = r.cli / r.exportS;
+        ok = ok && importRatio >= importGoal && exportRatio >= exportGoal;
+        std::printf("%7d URLs:\n", n);
+        std::printf("  import: %6.2f s %8.0f rows/s   hand-written reference %6.2f s %8.0f rows/s   ratio %.2f (at least %.2f)\n",
+                    r.import, n / r.import, r.reference, n / r.reference, importRatio, importGoal);
+        std::printf("  export: %6.2f s %8.0f rows/s   sqlite3 program        %6.2f s %8.0f rows/s   ratio %.2f (at least %.2f)\n",
+                    r.exportS, n / r.exportS, r.cli, n / r.cli, exportRatio, exportGoal);
+        std::printf("  for scale: the sqlite3 program's .import of the file %.2f s\n", r.cliImport);
+        std::printf("  memory: resident peak %ld KiB, SQLite's peak %ld KiB, the rest of the heap at most %ld KiB\n", r.peakKb,
+                    r.sqliteKb, r.ownKb);
+    }
     // SQLite's share is capped by its cache size; the rest must not grow with the file.
-    const bool flat = r.ownKb < s.ownKb + 4 * 1024;
+    const bool flat = runs[1].second.ownKb < runs[0].second.ownKb + 4 * 1024;
     std::printf("memory %s\n", flat ? "flat" : "GROWS with the file");
     vcl::SetDialogs(nullptr);
-    return importRatio >= 0.5 && exportRatio >= 0.7 && flat ? 0 : 1;
+    return ok && flat ? 0 : 1;
 }

@@ -1,5 +1,6 @@
 #include "url_export.h"
 
+#include "text_file.h"
 #include "url_import.h"
 
 #include "components/bcombo.h"
@@ -24,21 +25,6 @@ namespace links {
 namespace {
 
 const QString Link = QStringLiteral("Link");
-
-void Flush(QFile& file)
-{
-    if (file.isOpen() && !file.flush())
-        throw vcl::EInOutError(QStringLiteral("Cannot write to file %1").arg(file.fileName()));
-}
-
-template<class F>
-void Quietly(F&& f)
-{
-    try {
-        f();
-    } catch (...) {
-    }
-}
 
 } // namespace
 
@@ -75,8 +61,8 @@ void ExportUrls(const QString& path, QChar separator, bool scoped, const TExport
 {
     const db::TranslatedSql sql = db::TranslateSql(ExportUrlsSql(scoped, scope));
     db::TDatabase& database = LinkDatabase();
-    QFile file(path);
-    CreateTextFile(file);
+    TTextFile file(path);
+    file.Create();
     vcl::TCursorScope cursor;
 
     const QByteArray sep = QString(separator).toUtf8();
@@ -93,8 +79,7 @@ void ExportUrls(const QString& path, QChar separator, bool scoped, const TExport
         line += sep;
         line += statuses;
         line += "\r\n";
-        if (file.write(line) != line.size())
-            throw vcl::EInOutError(QStringLiteral("Cannot write to file %1").arg(path));
+        file.Write(line);
         // Waiting messages go through a few times a second, which keeps the windows live
         // without costing the export more than the rows.
         if (messages.hasExpired(40)) {
@@ -102,7 +87,7 @@ void ExportUrls(const QString& path, QChar separator, bool scoped, const TExport
             messages.restart();
         }
     };
-    try {
+    {
         db::engine::CachedStatement rows(database, sql.Text.toUtf8(), sql.FirstTable);
         bool open = false;
         qint64 id = 0;
@@ -140,19 +125,14 @@ void ExportUrls(const QString& path, QChar separator, bool scoped, const TExport
         }
         if (open)
             writeLine();
-        if (!file.flush())
-            throw vcl::EInOutError(QStringLiteral("Cannot write to file %1").arg(path));
-    } catch (...) {
-        file.close();
-        throw;
     }
-    file.close();
+    file.Close(); // a failure before leaves the lines written so far in the file, closed as it goes
 }
 
 void ExportCategories(const QString& path)
 {
-    QFile file(path);
-    CreateTextFile(file);
+    TTextFile file(path);
+    file.Create();
     vcl::TCursorScope cursor;
     db::TQuery qryCatExp;
     qryCatExp.setObjectName(QStringLiteral("qryCatExp"));
@@ -162,18 +142,19 @@ void ExportCategories(const QString& path)
         qryCatExp.Open();
         db::TField* name = qryCatExp.FieldByName(QStringLiteral("Kategori"));
         while (!qryCatExp.Eof()) {
-            WriteTextLine(file, name->AsString());
+            file.WriteLine(name->AsString());
             qryCatExp.Next();
             vcl::Application.ProcessMessages();
         }
-        Flush(file);
     } catch (...) {
-        Quietly([&] { file.close(); });
-        Quietly([&] { qryCatExp.Close(); });
-        throw;
+        try {
+            qryCatExp.Close();
+        } catch (...) {
+        }
+        throw; // the file closes as it goes, keeping the lines written so far
     }
-    file.close();
     qryCatExp.Close();
+    file.Close();
 }
 
 } // namespace links

@@ -15,6 +15,8 @@
 
 #include <QFileInfo>
 
+#include <sqlite3.h>
+
 #include <exception>
 #include <optional>
 
@@ -115,6 +117,57 @@ std::unique_ptr<db::TTable> MakeTable(const char* name, const QString& table, co
     return t;
 }
 
+// Binds a text as a field stores it: an empty one is no value.
+void BindText(sqlite3_stmt* st, int index, const QString& text)
+{
+    if (text.isEmpty())
+        sqlite3_bind_null(st, index);
+    else
+        sqlite3_bind_text16(st, index, text.utf16(), int(text.size() * sizeof(char16_t)), SQLITE_TRANSIENT);
+}
+
+// A refusal that is not the row's own (the disk, the database file) ends the run: the rows after
+// it would fail alike, and the database may have rolled the batch back.
+bool EndsTheRun(db::TDatabase& database)
+{
+    if (!database.InTransaction())
+        return true;
+    switch (sqlite3_errcode(database.Handle()) & 0xff) {
+    case SQLITE_FULL:
+    case SQLITE_IOERR:
+    case SQLITE_NOMEM:
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+    case SQLITE_READONLY:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PROTOCOL:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Runs a statement held for the import, leaving it ready for its next values.
+void RunOnce(db::engine::CachedStatement& statement)
+{
+    statement.run();
+    sqlite3_reset(statement.get());
+}
+
+// The message of what ended a run, as the error box shows it.
+QString MessageOf(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const vcl::Exception& e) {
+        return e.Message();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("Unknown error");
+    }
+}
+
 void CloseQuietly(db::TTable* table)
 {
     if (!table)
@@ -164,7 +217,7 @@ QString ReportPath(const QString& importFile, const QString& name)
     return report.filePath();
 }
 
-TBatchTransaction::TBatchTransaction(db::TDatabase& database, int batchSize) : m_db(database), m_batchSize(batchSize)
+TBatchTransaction::TBatchTransaction(db::TDatabase& database, int firstBatch) : m_db(database), m_firstBatch(firstBatch)
 {
     if (!m_db.InTransaction()) {
         m_db.StartTransaction();
@@ -174,54 +227,57 @@ TBatchTransaction::TBatchTransaction(db::TDatabase& database, int batchSize) : m
 
 TBatchTransaction::~TBatchTransaction()
 {
-    if (m_done)
-        return;
-    // What was done stays done, as it would without the batching.
-    try {
-        if (BeforeCommit)
-            BeforeCommit();
-        if (m_own && m_db.InTransaction())
-            m_db.Commit();
-    } catch (...) {
-        try {
-            if (m_own && m_db.InTransaction())
-                m_db.Rollback();
-        } catch (...) {
-        }
-    }
+    End();
+}
+
+void TBatchTransaction::commit()
+{
+    // A transaction the database has rolled back is not begun again: the work after it would be
+    // stored without what came before.
+    if (!m_db.InTransaction())
+        throw vcl::EDatabaseError(QStringLiteral("No transaction is active"));
+    if (BeforeCommit)
+        BeforeCommit();
+    if (m_own)
+        m_db.Commit();
+    m_committed += m_steps;
+    m_steps = 0;
+    if (AfterCommit)
+        AfterCommit();
 }
 
 void TBatchTransaction::Step()
 {
-    if (!m_own || ++m_steps < m_batchSize)
+    ++m_steps;
+    if (!m_own || m_steps < std::max(m_firstBatch, m_committed))
         return;
-    m_steps = 0;
-    if (BeforeCommit)
-        BeforeCommit();
-    m_db.Commit();
+    commit();
     m_db.StartTransaction();
 }
 
 void TBatchTransaction::Finish()
 {
-    if (BeforeCommit)
-        BeforeCommit();
-    if (m_own && m_db.InTransaction())
-        m_db.Commit();
+    commit();
     m_done = true;
 }
 
-void CreateTextFile(QFile& file)
+bool TBatchTransaction::End() noexcept
 {
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw vcl::EInOutError(QStringLiteral("Cannot create file %1").arg(file.fileName()));
-}
-
-void WriteTextLine(QFile& file, const QString& line)
-{
-    const QByteArray bytes = (line + QStringLiteral("\r\n")).toUtf8();
-    if (file.write(bytes) != bytes.size())
-        throw vcl::EInOutError(QStringLiteral("Cannot write to file %1").arg(file.fileName()));
+    if (m_done)
+        return true;
+    m_done = true;
+    // What was done stays done, as it would without the batching.
+    try {
+        commit();
+        return true;
+    } catch (...) {
+    }
+    try {
+        if (m_own && m_db.InTransaction())
+            m_db.Rollback();
+    } catch (...) {
+    }
+    return m_steps == 0;
 }
 
 db::TDatabase& LinkDatabase()
@@ -332,8 +388,6 @@ TUrlImport::~TUrlImport()
 
 void TUrlImport::openTables()
 {
-    m_tblUrl = MakeTable("tblUrl", QStringLiteral("URL.DB"), QStringLiteral("UrlIndex"));
-    m_tblGruppe = MakeTable("tblGruppe", QStringLiteral("GRUPPE.DB"));
     m_tblKat = MakeTable("tblKat", QStringLiteral("KATEGORI.DB"), QStringLiteral("idxKategori"));
     m_tblKat->ReadOnly = true;
     // The counter steps as NextUrlID and ReleaseUrlID do, on a table kept open for the import.
@@ -341,27 +395,27 @@ void TUrlImport::openTables()
     m_tblCount->Open();
     m_lastId = m_tblCount->FieldByName(QStringLiteral("Url"))->AsInteger();
     m_unstored = 0;
-    m_tblUrl->Open();
-    m_tblGruppe->Open();
     m_tblKat->Open();
     m_catCache.clear();
     m_database = &LinkDatabase();
-    m_lookupSql = db::TranslateSql(QStringLiteral("SELECT ID FROM \"URL.DB\" WHERE Url = :Url")).Text.toUtf8();
-    m_urlId = m_tblUrl->FieldByName(QStringLiteral("ID"));
-    m_urlUrl = m_tblUrl->FieldByName(QStringLiteral("Url"));
-    m_urlNavn = m_tblUrl->FieldByName(QStringLiteral("Navn"));
-    m_grId = m_tblGruppe->FieldByName(QStringLiteral("ID"));
-    m_grKat = m_tblGruppe->FieldByName(QStringLiteral("KatID"));
-    m_grStatus = m_tblGruppe->FieldByName(QStringLiteral("Status"));
+    // The lookup and the rows of every record go through statements held for the whole import.
+    auto prepare = [this](const char* sql, const char* table) {
+        return std::make_unique<db::engine::CachedStatement>(*m_database, db::TranslateSql(QLatin1String(sql)).Text.toUtf8(),
+                                                             QLatin1String(table));
+    };
+    m_lookup = prepare("SELECT ID FROM \"URL.DB\" WHERE Url = :Url", "URL.DB");
+    m_addUrl = prepare("INSERT INTO \"URL.DB\" (ID, Url, Navn, Merknad) VALUES (:ID, :Url, :Navn, :Merknad)", "URL.DB");
+    m_addMember = prepare("INSERT INTO \"GRUPPE.DB\" (ID, KatID, Status) VALUES (:ID, :KatID, :Status)", "GRUPPE.DB");
     m_targets.clear();
     for (const QString& f : m_fields)
-        m_targets.push_back(f == u"Kategori" || f == u"Status" ? nullptr : m_tblUrl->FieldByName(f));
+        m_targets.push_back(f == u"Url" ? 0 : f == u"Navn" ? 1 : f == u"Merknad" ? 2 : -1);
 }
 
 void TUrlImport::closeTables()
 {
-    CloseQuietly(m_tblUrl.get());
-    CloseQuietly(m_tblGruppe.get());
+    m_lookup.reset();
+    m_addUrl.reset();
+    m_addMember.reset();
     CloseQuietly(m_tblKat.get());
     CloseQuietly(m_tblCount.get());
 }
@@ -416,11 +470,13 @@ int TUrlImport::SplitFields(QChar* line)
 
 bool TUrlImport::urlStored(const QString& address)
 {
-    // The exact key lookup of tblUrl through UrlIndex, as one prepared statement: the import
-    // asks it for every record and needs no row of the answer.
-    db::engine::CachedStatement lookup(*m_database, m_lookupSql, QStringLiteral("URL.DB"));
-    lookup.bind(1, address);
-    return lookup.step();
+    // The exact key lookup of tblUrl through UrlIndex: the import asks it for every record and
+    // needs no row of the answer.
+    sqlite3_stmt* st = m_lookup->get();
+    BindText(st, 1, address);
+    const bool found = m_lookup->step();
+    sqlite3_reset(st);
+    return found;
 }
 
 int TUrlImport::categoryKey(const QString& name)
@@ -435,17 +491,14 @@ int TUrlImport::categoryKey(const QString& name)
 
 int TUrlImport::ImportRecord(int fieldCount)
 {
-    db::TTable& url = *m_tblUrl;
-    db::TTable& gruppe = *m_tblGruppe;
     const QString address = vcl::cut(QString(m_starts[0]), 255);
     if (!address.isEmpty() && urlStored(address))
         return AlreadyPresent;
 
-    url.Append();
     const int32_t id = issueId();
     bool stored = false;
     try {
-        m_urlId->SetAsInteger(id);
+        QString texts[3]; // Url, Navn, Merknad
         vcl::TStringList categories, statuses;
         int categoryParts = 0, statusParts = 0;
         for (int i = 0; i < fieldCount && i < m_fields.size(); ++i) {
@@ -457,49 +510,47 @@ int TUrlImport::ImportRecord(int fieldCount)
                 if (!value.isEmpty())
                     statusParts = SplitLine(statuses, value, u',');
             } else {
-                m_targets[std::size_t(i)]->SetAsString(value);
+                texts[m_targets[std::size_t(i)]] = value;
             }
         }
         // A list longer than the table of entries fails the record before anything of it is
         // stored, so its line comes back whole in ERROR.TXT instead of losing memberships.
         if (categoryParts > MaxParts || statusParts > MaxParts)
             throw vcl::EDatabaseError(QStringLiteral("More than %1 categories").arg(MaxParts));
-        if (m_urlNavn->IsNull())
-            m_urlNavn->SetAsString(m_urlUrl->AsString());
+        if (texts[1].isEmpty())
+            texts[1] = texts[0];
 
-        url.Post();
+        // The rows as posting them through tblUrl and tblGruppe stores them: an empty text is
+        // no value, which the table refuses where one is required.
+        sqlite3_stmt* url = m_addUrl->get();
+        sqlite3_bind_int(url, 1, id);
+        for (int k = 0; k < 3; ++k)
+            BindText(url, k + 2, texts[k]);
+        RunOnce(*m_addUrl);
         stored = true;
         const int n = int(std::max(categories.size(), statuses.size()));
-        for (int j = 0; j < n; ++j) {
-            gruppe.Append();
-            m_grId->SetAsInteger(id);
+        sqlite3_stmt* member = m_addMember->get();
+        for (int j = 0; j < std::max(n, 1); ++j) {
             const int key = j < categories.size() ? categoryKey(vcl::cut(categories.at(j), 50)) : -1;
-            m_grKat->SetAsInteger(key < 0 ? DefaultCategory : key);
-            m_grStatus->SetAsInteger(j < statuses.size() ? StrToInt(statuses.at(j)) : 0);
-            gruppe.Post();
-        }
-        if (n == 0) {
-            gruppe.Append();
-            m_grId->SetAsInteger(id);
-            m_grKat->SetAsInteger(DefaultCategory);
-            m_grStatus->SetAsInteger(0);
-            gruppe.Post();
+            sqlite3_bind_int(member, 1, id);
+            sqlite3_bind_int(member, 2, key < 0 ? DefaultCategory : key);
+            sqlite3_bind_int(member, 3, j < statuses.size() ? StrToInt(statuses.at(j)) : 0);
+            RunOnce(*m_addMember);
         }
         return Imported;
     } catch (const vcl::EDatabaseError&) {
+        const bool fatal = EndsTheRun(*m_database);
         // Once the URL row is stored its ID stays in use: giving it back would have the counter
         // issue a stored ID again.
         if (!stored)
             releaseId();
-        if (url.State() == db::dsInsert || url.State() == db::dsEdit)
-            url.Cancel();
-        if (gruppe.State() == db::dsInsert || gruppe.State() == db::dsEdit)
-            gruppe.Cancel();
+        if (fatal)
+            throw;
         return Failed;
     }
 }
 
-void TUrlImport::WriteErrorLine(QFile& errorFile, int fieldCount, int result)
+void TUrlImport::WriteErrorLine(TTextFile& errorFile, int fieldCount, int result)
 {
     QString line;
     for (int i = 0; i < fieldCount && i < MaxParts; ++i) {
@@ -509,8 +560,69 @@ void TUrlImport::WriteErrorLine(QFile& errorFile, int fieldCount, int result)
     }
     if (result == AlreadyPresent)
         line += m_separator + QStringLiteral("Key violation");
-    WriteTextLine(errorFile, line);
+    errorFile.WriteLine(line);
 }
+
+namespace {
+
+// The lines of a summary that tell where a failed run lost records, and why.
+QString StopText(const TImportStop& stop, const QString& what)
+{
+    if (stop.Line == 0)
+        return QString();
+    return QStringLiteral("\r\nThe import stopped: %1\r\nThe %2 from line %3 on were not stored.").arg(stop.Cause, what).arg(stop.Line);
+}
+
+// Runs an import's work in batches, beside its report of rejected lines; work calls step after
+// each line. A batch's report lines are in the file before its records are committed. A run that
+// fails is left as the last commit stored it: its counts, and the report cut back to the lines
+// of the records stored; stop says from where and why. Returns what ended the run, a failure to
+// write the report's end included.
+std::exception_ptr RunInBatches(TTextFile& report, TImportCounts& counts, TImportStop& stop,
+                                const std::function<void()>& beforeCommit,
+                                const std::function<void(const std::function<void()>& step)>& work)
+{
+    TImportCounts stored;
+    qint64 lines = 0, storedLines = 0, storedReport = 0;
+    std::exception_ptr failure;
+    {
+        std::optional<TBatchTransaction> transaction;
+        try {
+            transaction.emplace(LinkDatabase());
+            transaction->BeforeCommit = [&] {
+                report.Flush();
+                if (beforeCommit)
+                    beforeCommit();
+            };
+            transaction->AfterCommit = [&] {
+                stored = counts;
+                storedLines = lines;
+                storedReport = report.Size();
+            };
+            work([&] {
+                ++lines;
+                transaction->Step();
+            });
+            transaction->Finish();
+        } catch (...) {
+            failure = std::current_exception();
+            if (transaction && !transaction->End()) {
+                counts = stored;
+                stop = {storedLines + 1, MessageOf(failure)};
+                report.CloseAt(storedReport);
+            }
+        }
+    }
+    try {
+        report.Close();
+    } catch (...) {
+        if (!failure)
+            failure = std::current_exception();
+    }
+    return failure;
+}
+
+} // namespace
 
 QString TUrlImport::Summary() const
 {
@@ -519,35 +631,33 @@ QString TUrlImport::Summary() const
         s += QStringLiteral("\r\n%1 records were not imported because they already were in the database.").arg(m_counts.Present);
     if (m_counts.Failed != 0)
         s += QStringLiteral("\r\n%1 records were not imported, unknown errorcause.").arg(m_counts.Failed);
-    return s;
+    return s + StopText(m_stop, QStringLiteral("records"));
 }
 
 void TUrlImport::ImportUrls(const QString& path)
 {
     std::optional<vcl::TCursorScope> cursor(std::in_place);
     m_counts = TImportCounts();
+    m_stop = TImportStop();
     TImportFile file(path);
     m_errorPath = ReportPath(path, QStringLiteral("ERROR.TXT"));
-    QFile errorFile(m_errorPath);
-    CreateTextFile(errorFile);
+    TTextFile errorFile(m_errorPath);
+    errorFile.Create();
 
-    std::exception_ptr failure;
-    try {
-        TBatchTransaction transaction(LinkDatabase());
-        transaction.BeforeCommit = [this] { storeCounter(); };
+    // The counter is stored with the records of each batch.
+    const auto counter = [this] { storeCounter(); };
+    const std::exception_ptr failure = RunInBatches(errorFile, m_counts, m_stop, counter, [&](const std::function<void()>& step) {
         openTables();
         const int fieldCount = int(m_fields.size());
         std::vector<std::vector<QChar>> buffers(LineBatchSize, std::vector<QChar>(2 * MaxImportLine + 1));
-        bool stop = false;
-        while (!stop && !file.Eof()) {
+        while (!file.Eof()) {
             int filled = 0;
             ReadLineBatch(buffers, filled, file);
             for (int i = 0; i < filled; ++i) {
                 if (SplitFields(buffers[i].data()) != fieldCount - 1) {
                     cursor.reset();
                     vcl::MessageDlg(QStringLiteral("Not a valid import-file"), vcl::mtError, vcl::mbOK);
-                    stop = true;
-                    break;
+                    return;
                 }
                 const int result = ImportRecord(fieldCount);
                 if (result == Imported) {
@@ -556,16 +666,12 @@ void TUrlImport::ImportUrls(const QString& path)
                     ++(result == AlreadyPresent ? m_counts.Present : m_counts.Failed);
                     WriteErrorLine(errorFile, fieldCount, result);
                 }
-                transaction.Step();
+                step();
             }
         }
-        transaction.Finish();
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    });
 
     file.Close();
-    errorFile.close();
     closeTables();
     if (m_counts.Present == 0 && m_counts.Failed == 0)
         QFile::remove(m_errorPath);
@@ -585,45 +691,45 @@ void ImportCategories(const QString& path)
         return;
     }
     std::optional<vcl::TCursorScope> cursor(std::in_place);
-    QFile errorFile(ReportPath(path, QStringLiteral("ErrorCat.txt")));
-    CreateTextFile(errorFile);
+    TTextFile errorFile(ReportPath(path, QStringLiteral("ErrorCat.txt")));
+    errorFile.Create();
 
-    qint64 notImported = 0;
+    // Present: the names already there and those refused, together "not imported".
+    TImportCounts counts;
+    TImportStop stop;
     std::unique_ptr<db::TTable> kat = MakeTable("tblKat", QStringLiteral("KATEGORI.DB"), QStringLiteral("idxKategori"));
-    std::exception_ptr failure;
-    try {
-        TBatchTransaction transaction(LinkDatabase());
+    const std::exception_ptr failure = RunInBatches(errorFile, counts, stop, {}, [&](const std::function<void()>& step) {
         kat->Open();
         for (const QString& line : names) {
             const QString name = vcl::cut(line, 50);
             if (kat->FindKey({name})) {
-                ++notImported;
+                ++counts.Present;
             } else {
                 try {
                     kat->Append();
                     kat->FieldByName(QStringLiteral("Kategori"))->SetAsString(name);
                     kat->Post();
+                    ++counts.Imported;
                 } catch (const vcl::EDatabaseError&) {
-                    WriteTextLine(errorFile, line);
+                    if (EndsTheRun(LinkDatabase()))
+                        throw;
+                    errorFile.WriteLine(line);
                     if (kat->State() == db::dsInsert)
                         kat->Cancel();
-                    ++notImported;
+                    ++counts.Present;
                 }
             }
-            transaction.Step();
+            step();
         }
-        transaction.Finish();
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    });
 
-    errorFile.close();
     cursor.reset();
-    QString summary = QStringLiteral("Imported %1 categories").arg(qint64(names.size()) - notImported);
-    if (notImported != 0)
-        summary += QStringLiteral("\r\n%1 categories were not imported  because\r\nthey already were in the database.").arg(notImported);
+    QString summary = QStringLiteral("Imported %1 categories").arg(counts.Imported);
+    if (counts.Present != 0)
+        summary += QStringLiteral("\r\n%1 categories were not imported  because\r\nthey already were in the database.").arg(counts.Present);
     else
-        QFile::remove(errorFile.fileName());
+        QFile::remove(errorFile.FileName());
+    summary += StopText(stop, QStringLiteral("categories"));
     vcl::MessageDlg(summary, vcl::mtInformation, vcl::mbOK);
     CloseQuietly(kat.get());
     if (failure)

@@ -2,6 +2,8 @@
 // The import of URL text files into URL.DB and GRUPPE.DB, the category import, deleting all URLs,
 // and the helpers they share: splitting texts in place, the reports of rejected lines and the
 // transaction that commits bulk work in batches.
+#include "text_file.h"
+
 #include "vcl/classes.h"
 
 #include <QFile>
@@ -17,8 +19,10 @@
 
 namespace db {
 class TDatabase;
-class TField;
 class TTable;
+namespace engine {
+class CachedStatement;
+}
 } // namespace db
 
 namespace links {
@@ -45,36 +49,46 @@ int SplitLine(vcl::TStringList& list, const QString& text, QChar sep);
 // user's file is never replaced or deleted.
 QString ReportPath(const QString& importFile, const QString& name);
 
-// Bulk work in one transaction on the database that commits every batchSize steps, so that a run
-// stopped part-way keeps what was done before the last commit, whole. Joins a transaction that
-// is already running instead (and leaves its end to its owner).
+// Bulk work in one transaction on the database, committed in batches, so that a run stopped
+// part-way keeps what was done before the last commit, whole. A commit writes every page its
+// batch has touched, and with the random order of an index that is soon most of what is stored:
+// equal batches would each write it again, and a run's cost would grow faster than its length.
+// So the first batch is firstBatch steps and each later one as long as the work committed
+// before it: all the commits write about twice what a single one would, and a run stopped
+// part-way keeps at least half of the work it did.
+// Joins a transaction that is already running instead (and leaves its end to its owner).
 class TBatchTransaction {
 public:
-    explicit TBatchTransaction(db::TDatabase& database, int batchSize = 20000);
-    ~TBatchTransaction(); // commits, and rolls back only what cannot be committed
+    explicit TBatchTransaction(db::TDatabase& database, int firstBatch = 20000);
+    ~TBatchTransaction(); // ends as End does
     TBatchTransaction(const TBatchTransaction&) = delete;
     TBatchTransaction& operator=(const TBatchTransaction&) = delete;
 
-    // Runs before every commit, so what the batch keeps aside is written with it.
+    // Runs inside the transaction before every commit, so what the batch keeps aside is written
+    // with it; when it raises, the commit does not happen.
     std::function<void()> BeforeCommit;
+    // Runs after every commit: the work up to here is stored.
+    std::function<void()> AfterCommit;
 
     // One unit of work is whole: commits when a batch is full.
     void Step();
     // Commits what was done; raises when the commit fails.
     void Finish();
+    // After a failure: commits what was done since the last commit when the transaction still
+    // holds it, and rolls it back when it cannot be committed (or the database has rolled it
+    // back itself). True when it was stored.
+    bool End() noexcept;
 
 private:
+    void commit();
+
     db::TDatabase& m_db;
-    int m_batchSize;
-    int m_steps = 0;
+    qint64 m_firstBatch;
+    qint64 m_steps = 0;     // since the last commit
+    qint64 m_committed = 0; // steps stored by the commits
     bool m_own = false;
     bool m_done = false;
 };
-
-// Text files the imports and exports write: created anew (EInOutError "Cannot create file ..."
-// when that fails), each line in UTF-8 followed by CR LF (EInOutError when it cannot be written).
-void CreateTextFile(QFile& file);
-void WriteTextLine(QFile& file, const QString& line);
 
 // The database "Link"; raises EDatabaseError when it is not open.
 db::TDatabase& LinkDatabase();
@@ -113,6 +127,13 @@ struct TImportCounts {
     qint64 Failed = 0;
 };
 
+// Where a run that failed lost records: the first line of the file whose record was not stored
+// (the records before it are), and what stopped the run. Line 0: nothing was lost.
+struct TImportStop {
+    qint64 Line = 0;
+    QString Cause;
+};
+
 // The URL import: one object per import, given the chosen-field list ("Url", "Navn", "Merknad",
 // "Kategori", "Status", in this order) and the field separator.
 class TUrlImport {
@@ -131,8 +152,9 @@ public:
     void ReadLineBatch(std::vector<std::vector<QChar>>& buffers, int& filled, TImportFile& file);
     int SplitFields(QChar* line);
     int ImportRecord(int fieldCount);
-    void WriteErrorLine(QFile& errorFile, int fieldCount, int result);
+    void WriteErrorLine(TTextFile& errorFile, int fieldCount, int result);
 
+    // What was stored: after a failure only the records that were committed count.
     const TImportCounts& Counts() const { return m_counts; }
     QString ErrorFile() const { return m_errorPath; }
     QString Summary() const;
@@ -151,18 +173,16 @@ private:
     QChar m_separator;
     TPartStarts m_starts{};
     TImportCounts m_counts;
+    TImportStop m_stop;
     QString m_errorPath;
-    std::unique_ptr<db::TTable> m_tblUrl, m_tblGruppe, m_tblKat, m_tblCount;
-    QHash<QString, int> m_catCache;
-    // The URL ID counter as the import has moved it, and the steps not yet stored in COUNT.DB.
+    std::unique_ptr<db::TTable> m_tblKat, m_tblCount;
+    QHash<QString, int> m_catCache; // name as looked up -> KatID, -1 for none
     db::TDatabase* m_database = nullptr;
-    QByteArray m_lookupSql;
-    // The fields written for every record, found once per import.
-    std::vector<db::TField*> m_targets; // per chosen field: its URL.DB field, none for the lists
-    db::TField *m_urlId = nullptr, *m_urlUrl = nullptr, *m_urlNavn = nullptr;
-    db::TField *m_grId = nullptr, *m_grKat = nullptr, *m_grStatus = nullptr;
+    std::unique_ptr<db::engine::CachedStatement> m_lookup, m_addUrl, m_addMember;
+    std::vector<int> m_targets; // per chosen field: the text it gives (Url, Navn, Merknad), -1 for the lists
+    // The URL ID counter as the import has moved it, and the steps not yet stored in COUNT.DB.
     int32_t m_lastId = 0;
-    int32_t m_unstored = 0; // name as looked up -> KatID, -1 for none
+    int32_t m_unstored = 0;
 };
 
 // The category import of a file of names, one per line; shows "No Categories in file" or the

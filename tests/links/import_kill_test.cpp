@@ -22,11 +22,9 @@ const char* const FolderVar = "VORNALIS_KILL_FOLDER";
 constexpr int Lines = 60000;
 constexpr int KillAfter = 3000; // committed records seen before the kill
 
-// The child's side, run only by the test below in a process of its own.
-TEST(ImportKillChild, DISABLED_ImportsTheFileOfTheParent)
+// The child's side: imports the file of the parent's folder until it is killed.
+void ImportTheParentsFile(const QString& dir)
 {
-    const QString dir = qEnvironmentVariable(FolderVar);
-    ASSERT_FALSE(dir.isEmpty());
     db::TDatabase database;
     database.DatabaseName = QStringLiteral("Link");
     database.Params << QStringLiteral("PATH=") + dir + QStringLiteral("system");
@@ -35,10 +33,14 @@ TEST(ImportKillChild, DISABLED_ImportsTheFileOfTheParent)
     import.ImportUrls(dir + QStringLiteral("links.txt"));
 }
 
-class ImportKillTest : public support::ProgramFolderTest {};
-
-TEST_F(ImportKillTest, AKilledImportKeepsWholeRecordsAndAConsistentCounter)
+TEST(ImportKillTest, AKilledImportKeepsWholeRecordsAndAConsistentCounter)
 {
+    // The child is this test again, in a process of its own, told the folder by the environment.
+    if (const QString dir = qEnvironmentVariable(FolderVar); !dir.isEmpty()) {
+        ImportTheParentsFile(dir);
+        return;
+    }
+    support::ProgramFolder folder;
     const QString db = folder.Database();
     support::ExecSql(db, QStringLiteral("INSERT INTO KATEGORI (KatID, Kategori) VALUES (2, 'A'), (3, 'B')"));
     {
@@ -55,8 +57,9 @@ TEST_F(ImportKillTest, AKilledImportKeepsWholeRecordsAndAConsistentCounter)
     env.insert(QLatin1String(FolderVar), folder.Dir());
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    const ::testing::TestInfo* self = ::testing::UnitTest::GetInstance()->current_test_info();
     child.start(QCoreApplication::applicationFilePath(),
-                {"--gtest_also_run_disabled_tests", "--gtest_filter=ImportKillChild.*"});
+                {QStringLiteral("--gtest_filter=%1.%2").arg(QLatin1String(self->test_suite_name()), QLatin1String(self->name()))});
     ASSERT_TRUE(child.waitForStarted());
 
     QElapsedTimer clock;

@@ -40,6 +40,18 @@ TEST_F(UrlExportTest, LinesHoldEveryFieldWithCategoriesInNameOrder)
     EXPECT_TRUE(texts().isEmpty());
 }
 
+TEST_F(UrlExportTest, UrlsOfTheSameNameKeepTheirLinesWhole)
+{
+    // Two URLs named Beta, each in two categories: their memberships do not mix.
+    sql("INSERT INTO URL (ID, Url, Navn, Merknad) VALUES (5, 'u5', 'Beta', 'd5');"
+        "INSERT INTO GRUPPE VALUES (5, 3, 7), (5, 2, 6); DELETE FROM GRUPPE WHERE ID = 1 AND KatID = 4");
+    const QList<QByteArray> lines = exported().split('\n');
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_EQ(lines[0], "u2\tAlpha\t\tA\t0\r");
+    EXPECT_EQ(QList<QByteArray>({lines[1], lines[2]}).contains("u1\tBeta\td1\tA,B\t1,2\r"), true);
+    EXPECT_EQ(QList<QByteArray>({lines[1], lines[2]}).contains("u5\tBeta\td5\tA,B\t6,7\r"), true);
+}
+
 TEST_F(UrlExportTest, UrlsInScopeFollowTheFilter)
 {
     sql("INSERT INTO KATEGORI (KatID, Kategori) VALUES (5, 'All'); INSERT INTO GRUPPE VALUES (3, 5, 0)");
@@ -153,6 +165,17 @@ TEST_F(UrlExportTest, AFileThatCannotBeCreatedIsReported)
     exportTo(path, 0);
     exportTo(path, 1);
     EXPECT_EQ(texts(), (QStringList{"Cannot create file " + path, "Cannot create file " + path}));
+}
+
+TEST_F(UrlExportTest, AWriteThatFailsIsReportedWithItsCause)
+{
+    if (!QFile::exists(QStringLiteral("/dev/full")))
+        GTEST_SKIP() << "no device that refuses writes";
+    // Both exports are small enough to wait in the write buffer until the file closes.
+    exportTo(QStringLiteral("/dev/full"), 0);
+    exportTo(QStringLiteral("/dev/full"), 1);
+    const QString failed = QStringLiteral("Cannot write to file /dev/full: No space left on device");
+    EXPECT_EQ(texts(), (QStringList{failed, failed}));
 }
 
 TEST_F(UrlExportTest, HelpOpensAtEachDialogsTopic)

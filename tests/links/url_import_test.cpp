@@ -99,6 +99,8 @@ INSTANTIATE_TEST_SUITE_P(
              {summary(2)}, {}},
         Case{"AByteOrderMarkIsNoText", "N", false, B("\xEF\xBB\xBFu1\t\xC3\x86" "ble\r\n"), {"1|u1|\u00C6ble|"},
              {"1|1|0"}, {summary(1)}, {}},
+        Case{"AByteOrderMarkBeforeWindows1252IsNoText", "N", false, B("\xEF\xBB\xBFu1\t\xC6" "ble\r\n"),
+             {"1|u1|\u00C6ble|"}, {"1|1|0"}, {summary(1)}, {}},
         Case{"Windows1252IsReadWhenNotUtf8", "N", false, B("u1\t\xC6" "ble \x80\r\n"), {"1|u1|\u00C6ble \u20AC|"},
              {"1|1|0"}, {summary(1)}, {}},
         Case{"ReportsAreWrittenInUtf8", "N", false, B("u1\t\xC6" "ble\r\nu1\t\xC6" "ble\r\n"), {"1|u1|\u00C6ble|"},
