@@ -206,26 +206,11 @@ std::string_view text(sqlite3_stmt* st, int col)
     return p ? std::string_view(p, std::size_t(sqlite3_column_bytes(st, col))) : std::string_view();
 }
 
-// Cuts what was appended to out since start at 255 characters.
-void cut255(std::string& out, std::size_t start)
-{
-    if (out.size() - start <= 255)
-        return;
-    std::size_t chars = 0;
-    for (std::size_t i = start; i < out.size(); ++i)
-        if ((static_cast<unsigned char>(out[i]) & 0xC0) != 0x80 && chars++ == 255) {
-            out.resize(i);
-            return;
-        }
-}
-
 template <class... Parts>
 void line(std::string& out, const Parts&... parts)
 {
-    const std::size_t start = out.size();
     (out.append(parts), ...);
     out.append("\r\n");
-    cut255(out, start);
 }
 
 // SQLite's NOCASE: bytes compared with ASCII letters folded, the shorter first on a tie.
@@ -530,9 +515,7 @@ private:
         if (mail)
             footer += " by <a href=\"mailto:" + m_settings.email + "\">" + m_settings.email + "</a>\r\n";
         footer += "</address>";
-        const std::size_t start = m_out.size();
         m_out.append(footer);
-        cut255(m_out, start);
         line(m_out, "");
         line(m_out, "</body>");
         line(m_out, "</html>");
@@ -609,7 +592,6 @@ private:
             std::string replacement;
             if (sqlite3_step(u) == SQLITE_ROW) {
                 replacement.append("<a href=\"").append(text(u, 0)).append("\">").append(text(u, 1)).append("</a>");
-                cut255(replacement, 0);
             }
             l.replace(start, end + 2 - start, replacement);
             start = l.find("<<UrlID=", start + replacement.size());

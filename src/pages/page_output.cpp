@@ -2,7 +2,6 @@
 
 #include "app/output_file.h"
 #include "vcl/exceptions.h"
-#include "vcl/strutils.h"
 
 #include <QFileDevice>
 #include <QLocale>
@@ -11,26 +10,11 @@
 
 namespace pages {
 
-void TChunk::Add(const QString& text)
-{
-    m_bytes += vcl::cut(text, CountedLength).toUtf8();
-}
-
 void TChunk::AddLine(std::initializer_list<QByteArrayView> pieces)
 {
-    const qsizetype start = m_bytes.size();
     for (QByteArrayView p : pieces)
         m_bytes += p;
     m_bytes += "\r\n";
-    // At most 255 characters: only a text of more bytes than that can be longer.
-    if (m_bytes.size() - start <= CountedLength)
-        return;
-    int chars = 0;
-    for (qsizetype i = start; i < m_bytes.size(); ++i)
-        if ((static_cast<unsigned char>(m_bytes[i]) & 0xC0) != 0x80 && chars++ == CountedLength) {
-            m_bytes.truncate(i);
-            return;
-        }
 }
 
 void TChunk::WriteTo(QFileDevice& file)

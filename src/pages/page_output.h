@@ -1,6 +1,6 @@
 #pragma once
-// How every generated page is written: output chunks of counted texts, CR LF line ends, one
-// extra line end after each chunk, nothing escaped, UTF-8 after a byte-order mark.
+// How every generated page is written: output chunks of whole lines, CR LF line ends, one extra
+// line end after each chunk, nothing escaped, UTF-8 after a byte-order mark.
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QDate>
@@ -13,8 +13,6 @@ class QFileDevice;
 
 namespace pages {
 
-// Composed texts are cut at this many characters; one that is a line carries its CR LF inside them.
-inline constexpr int CountedLength = 255;
 inline const QString CRLF = QStringLiteral("\r\n");
 
 // One output chunk. The buffer grows as texts come, so a category with very many links is still
@@ -23,13 +21,14 @@ class TChunk {
 public:
     TChunk() { m_bytes.reserve(60000); }
 
-    // Appends the text cut at 255 characters (a cut text loses its end, line end included).
-    void Add(const QString& text);
-    // Appends text + CR LF as one counted text.
+    // Texts and lines are appended whole, however long: a cut line would lose the end of its
+    // markup and run into the next one.
+    void Add(const QString& text) { m_bytes += text.toUtf8(); }
+    // Appends text + CR LF.
     void AddLine(const QString& text) { Add(text + CRLF); }
-    // Appends text whole: an ordinary line of a free page, which is not a composed text.
-    void AddText(const QString& text) { m_bytes += text.toUtf8(); }
-    // Appends the UTF-8 pieces + CR LF as one counted text, cut as Add cuts.
+    // Appends an ordinary line of a free page.
+    void AddText(const QString& text) { Add(text); }
+    // Appends the UTF-8 pieces + CR LF.
     void AddLine(std::initializer_list<QByteArrayView> pieces);
     // Appends bytes made by another chunk.
     void AddBytes(QByteArrayView bytes) { m_bytes += bytes; }

@@ -7,7 +7,6 @@
 #include "db/table.h"
 #include "vcl/application.h"
 #include "vcl/classes.h"
-#include "vcl/strutils.h"
 
 #include <QFileDevice>
 
@@ -111,8 +110,8 @@ void WritePageSkeleton(const QString& title, QStringList& lines, const app::TCon
     body += u'>';
     lines << QStringLiteral("<!doctype html public \"-//ietf//dtd html 3.0//en\" \"html.dtd\">")
           << QStringLiteral("<html>") << QStringLiteral("<head>")
-          << vcl::cut(QStringLiteral("<title>") + title + QStringLiteral("</title>"), CountedLength)
-          << QStringLiteral("</head>") << vcl::cut(body, CountedLength) << QString() << QStringLiteral("</body>")
+          << QStringLiteral("<title>") + title + QStringLiteral("</title>") << QStringLiteral("</head>") << body
+          << QString() << QStringLiteral("</body>")
           << QStringLiteral("</html>");
 }
 
@@ -141,8 +140,7 @@ void WriteIndexTable(TChunk& chunk, uint8_t columns, const QStringList& titles)
         const qsizetype take = n / columns + (k < n % columns ? 1 : 0);
         for (qsizetype i = 0; i < take; ++i, ++next) {
             const QString& t = titles[next];
-            table << vcl::cut(QStringLiteral("<a href=\"#") + t + QStringLiteral("\">") + t + QStringLiteral("</a><br>"),
-                              CountedLength);
+            table << QStringLiteral("<a href=\"#") + t + QStringLiteral("\">") + t + QStringLiteral("</a><br>");
         }
         table << QStringLiteral("</td>");
     }
@@ -383,7 +381,8 @@ void TPageWriter::QuickLinksToMacroText(int32_t pageId, QStringList& lines)
     if (!OpenTemplate(pageId))
         return;
     Closer closeTemplate{qryTmpl, qryKat};
-    auto add = [&lines](const QString& line) { lines << vcl::cut(line, CountedLength); };
+    // The lines are whole: a cut one would break the page generated from them.
+    auto add = [&lines](const QString& line) { lines << line; };
 
     QStringList skeleton;
     WritePageSkeleton(str(qryTmpl, "Title"), skeleton, m_config);

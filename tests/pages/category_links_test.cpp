@@ -38,7 +38,7 @@ TEST_F(CategoryLinksTest, OnePassOrdersLinksAsTheQueryDoes)
 {
     // Categories 101..120: names that tie without regard to case (ties go by URL id), prefixes,
     // letters beyond ASCII (sorted by their bytes), an empty name, a URL twice in one category,
-    // a link too long for one counted text, memberships of missing URLs and of a category that
+    // a link longer than 255 characters, memberships of missing URLs and of a category that
     // no longer exists.
     std::vector<int32_t> ids;
     for (int k = 101; k <= 120; ++k) {

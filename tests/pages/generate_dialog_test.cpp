@@ -23,8 +23,10 @@
 #include <QLineEdit>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -250,6 +252,37 @@ TEST_F(GenerateDialogTest, TheMainWindowShowsTheDialogAndOkGeneratesAndCloses)
     EXPECT_EQ(bytes(pageFile("Q")), QByteArray("missing"));
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_EQ(current(), QStringLiteral("X"));
+}
+
+TEST_F(GenerateDialogTest, ASecondOkDuringARunIsIgnored)
+{
+    addPages();
+    sql("INSERT INTO CAT2TMPT (TmpltID, CatID) VALUES (1, 4)"); // a second category: messages go through between
+    open();
+    filter("in"); // E F Q X
+    select("X");
+    int clicks = 0;
+    {
+        support::WhenModal doubleClick([&clicks](QWidget* d) {
+            d->findChild<QRadioButton*>(QStringLiteral("All"))->setChecked(true);
+            QPointer<QPushButton> ok = d->findChild<QPushButton*>(QStringLiteral("OKBtn"));
+            // The second click of a double click comes while the first run lets messages through.
+            QTimer::singleShot(0, ok, [ok, &clicks] {
+                ++clicks;
+                ok->click();
+            });
+            ok->click();
+        });
+        w->Generate1->trigger();
+    }
+    EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(support::Scripted().Boxes.isEmpty()) << support::Scripted().Texts().join(u'\n').toStdString();
+    EXPECT_EQ(bytes(pageFile("Q")), QuickPage);
+    EXPECT_EQ(bytes(pageFile("F")), page({"<p><a href=\"b.htm\">Beta</a></p>", "3/5/97"}));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(current(), QStringLiteral("X"));
+    EXPECT_TRUE(w->dsSide->Enabled());
+    EXPECT_FALSE(pages::TdlgGen::Running());
 }
 
 TEST_F(GenerateDialogTest, AFileThatCannotBeCreated)

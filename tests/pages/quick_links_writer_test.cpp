@@ -163,7 +163,7 @@ TEST_F(QuickLinksTest, ListKindsAndHeadings)
     }
 }
 
-TEST_F(QuickLinksTest, NothingIsEscapedAndALongLinkLineRunsIntoTheNext)
+TEST_F(QuickLinksTest, NothingIsEscaped)
 {
     Template t;
     t.Index = 0;
@@ -172,18 +172,85 @@ TEST_F(QuickLinksTest, NothingIsEscapedAndALongLinkLineRunsIntoTheNext)
     addCategory(7, QStringLiteral("R&D <\"x\">"));
     exec(QStringLiteral("INSERT INTO HTML (ID, KatID, Name, Html, Type) VALUES (90, 12, 'odd', '<hr class=\"a&b\">', 1)"));
     t.Skille = 90;
-    const QString longUrl = QStringLiteral("http://x/") + QString(260, u'y');
-    addUrl(1, longUrl, QStringLiteral("A"), {7});
-    addUrl(2, QStringLiteral("b?x=1&y=\"2\""), QStringLiteral("B <i>"), {7});
+    addUrl(1, QStringLiteral("b?x=1&y=\"2\""), QStringLiteral("B <i>"), {7});
     addTemplate(10, t, {7});
     const QStringList lines = LinesOf(generateQuickLinks(10));
     EXPECT_EQ(lines[3], QStringLiteral("<title>Q&A <x></title>"));
     EXPECT_EQ(lines[6], QStringLiteral("<h1>Cars & \"boats\" <b></h1>"));
     EXPECT_EQ(lines[8], QStringLiteral("<h3>R&D <\"x\"></h3>"));
-    // The first link loses its end and its line end; the second follows on the same line.
-    EXPECT_EQ(lines[10], (QStringLiteral("<li><a href=\"") + longUrl).left(255) +
-                             QStringLiteral("<li><a href=\"b?x=1&y=\"2\"\">B <i></a>"));
+    EXPECT_EQ(lines[10], QStringLiteral("<li><a href=\"b?x=1&y=\"2\"\">B <i></a>"));
     EXPECT_EQ(lines[12], QStringLiteral("<hr class=\"a&b\">"));
+}
+
+// Every line of the page comes out whole, however long: a cut one would lose the end of its
+// markup and swallow the next line.
+TEST_F(QuickLinksTest, LongLinesAreWrittenWhole)
+{
+    const QString title = QStringLiteral("T") + QString(300, u't');
+    const QString heading = QString(255, u'h');
+    const QString name = QStringLiteral("C") + QString(250, u'c');
+    const QString url = QStringLiteral("http://x/") + QString(260, u'y');
+    const QString text = QStringLiteral("L") + QString(250, u'l');
+    Template t;
+    t.Index = 1;
+    t.Mail = true;
+    t.Heading = heading;
+    config.BackGround = QString(200, u'b');
+    config.BGColor = QString(100, u'g');
+    config.email = QString(240, u'e');
+    addPage(10, title, 2);
+    addCategory(7, name);
+    addUrl(1, url, text, {7});
+    addUrl(2, QStringLiteral("z.htm"), QStringLiteral("Z"), {7});
+    addTemplate(10, t, {7});
+    const QString mail = QStringLiteral(" by <a href=\"mailto:") + config.email + QStringLiteral("\">") + config.email +
+                         QStringLiteral("</a>");
+    const QStringList expected{Head1,
+                               "<html>",
+                               "<head>",
+                               QStringLiteral("<title>") + title + QStringLiteral("</title>"),
+                               "</head>",
+                               QStringLiteral("<body BackGround=\"") + config.BackGround + QStringLiteral("\" BGColor=\"") +
+                                   config.BGColor + QStringLiteral("\">"),
+                               QStringLiteral("<h1>") + heading + QStringLiteral("</h1>"),
+                               "<a name=\"Index\"</a><h3><i>Index</i></h3>",
+                               "<table cellpadding=20>",
+                               "<tr>",
+                               "<td valign=top>",
+                               QStringLiteral("<a href=\"#") + name + QStringLiteral("\">") + name + QStringLiteral("</a><br>"),
+                               "</td>",
+                               "</tr>",
+                               "</table>",
+                               "",
+                               QStringLiteral("<a name=\"") + name + QStringLiteral("\"</a>"),
+                               QStringLiteral("<h3>") + name + QStringLiteral("</h3>"),
+                               "<ul>",
+                               QStringLiteral("<li><a href=\"") + url + QStringLiteral("\">") + text + QStringLiteral("</a>"),
+                               "<li><a href=\"z.htm\">Z</a>",
+                               "</ul>",
+                               "<hr>",
+                               "<a href=\"#Index\"><i>Index</i></a><br>",
+                               "",
+                               "<p><address>",
+                               QStringLiteral("Last updated 3/5/97") + mail,
+                               "</address>",
+                               "</body>",
+                               "</html>",
+                               ""};
+    EXPECT_EQ(LinesOf(generateQuickLinks(10)), expected + QStringList{""});
+
+    // The same without a list, and the page's macro text.
+    exec(QStringLiteral("UPDATE TEMPLATE SET ListeInd = 0 WHERE ID = 10"));
+    const QStringList lines = LinesOf(generateQuickLinks(10));
+    EXPECT_EQ(lines[18], QStringLiteral("<a href=\"") + url + QStringLiteral("\">") + text + QStringLiteral("</a><br>"));
+    EXPECT_EQ(lines[19], QStringLiteral("<a href=\"z.htm\">Z</a><br>"));
+    QStringList macroText;
+    writer->QuickLinksToMacroText(10, macroText);
+    EXPECT_EQ(macroText[3], expected[3]);
+    EXPECT_EQ(macroText[5], expected[5]);
+    EXPECT_EQ(macroText[6], expected[6]);
+    EXPECT_EQ(macroText[8], QStringLiteral("<<CatID=7, h3, , ") + name + QStringLiteral(">>"));
+    EXPECT_EQ(macroText[12], QStringLiteral("Last updated <<Date>>") + mail);
 }
 
 TEST_F(QuickLinksTest, APageWithoutUsableTemplateGivesAnEmptyFile)
