@@ -167,6 +167,8 @@ void TdlgGen::OKBtnClick(QObject* Sender)
             RunScope() { ++s_running; }
             ~RunScope() { --s_running; }
         } running;
+        // The pages of the run share the links read in bulk; the next run reads them anew.
+        const TLinkRun linkRun(Links());
         try {
             if (Sender == OKBtn && All->isChecked()) {
                 for (side.First(); !side.Eof(); side.Next())

@@ -17,14 +17,72 @@ void TChunk::AddLine(std::initializer_list<QByteArrayView> pieces)
     m_bytes += "\r\n";
 }
 
-void TChunk::WriteTo(QFileDevice& file)
+namespace {
+
+// Finished chunks are held until they make at least this many bytes.
+constexpr qsizetype kWriteSize = qsizetype(1) << 20;
+
+} // namespace
+
+char* TChunk::Extend(qsizetype size)
 {
-    m_bytes += "\r\n";
-    WritePageBytes(file, m_bytes);
-    m_bytes.clear();
+    const qsizetype at = m_bytes.size();
+    if (at + size > m_bytes.capacity())
+        m_bytes.reserve(std::max(at + size, 2 * m_bytes.capacity()));
+    m_bytes.resize(at + size);
+    return m_bytes.data() + at;
 }
 
-void WritePageBytes(QFileDevice& file, const QByteArray& bytes)
+void TChunk::EndChunk()
+{
+    m_bytes += "\r\n";
+    m_finished = m_bytes.size();
+}
+
+void TChunk::AddChunks(const TChunk& other)
+{
+    m_bytes += QByteArrayView(other.m_bytes).first(other.m_finished);
+    m_finished = m_bytes.size();
+}
+
+void TChunk::WriteTo(QFileDevice& file)
+{
+    EndChunk();
+    if (m_finished >= kWriteSize)
+        WriteFinished(file);
+}
+
+void TChunk::WriteFinished(QFileDevice& file)
+{
+    if (m_finished == 0)
+        return;
+    if (m_finished == m_bytes.size()) {
+        WritePageBytes(file, m_bytes);
+        m_bytes.clear();
+    } else {
+        WritePageBytes(file, QByteArrayView(m_bytes).first(m_finished));
+        m_bytes.remove(0, m_finished);
+    }
+    m_finished = 0;
+}
+
+void WriteThrough(QFileDevice& file, const std::function<void(TChunk&)>& write)
+{
+    TChunk chunk;
+    try {
+        write(chunk);
+    } catch (...) {
+        try {
+            chunk.WriteFinished(file);
+        } catch (...) {
+            // The first failure is the one to report.
+        }
+        throw;
+    }
+    chunk.WriteFinished(file);
+}
+
+void WritePageBytes(QFileDevice& file, QByteArrayView bytes)
 {
     // Browsers take the mark as the page's encoding; the page skeleton declares none.
     static const QByteArray bom("\xEF\xBB\xBF");
@@ -33,7 +91,7 @@ void WritePageBytes(QFileDevice& file, const QByteArray& bytes)
         if (file.write(bom) != bom.size())
             RaiseIOError(file);
     }
-    if (file.write(bytes) != bytes.size())
+    if (file.write(bytes.data(), bytes.size()) != bytes.size())
         RaiseIOError(file);
 }
 

@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QString>
 
+#include <algorithm>
 #include <functional>
 #include <initializer_list>
 
@@ -15,8 +16,10 @@ namespace pages {
 
 inline const QString CRLF = QStringLiteral("\r\n");
 
-// One output chunk. The buffer grows as texts come, so a category with very many links is still
-// written whole with one write, byte for byte as a fixed buffer large enough would have held it.
+// The output chunks of a page, one after another. The buffer grows as texts come, so a category
+// with very many links is still written whole, byte for byte as a fixed buffer large enough would
+// have held it. Finished chunks are kept until they make a large write, so a page goes to its
+// file in few writes; WriteThrough writes what is left.
 class TChunk {
 public:
     TChunk() { m_bytes.reserve(60000); }
@@ -32,25 +35,41 @@ public:
     void AddLine(std::initializer_list<QByteArrayView> pieces);
     // Appends bytes made by another chunk.
     void AddBytes(QByteArrayView bytes) { m_bytes += bytes; }
+    // Room for size more bytes at the end, for the caller to fill.
+    char* Extend(qsizetype size);
 
-    bool IsEmpty() const { return m_bytes.isEmpty(); }
+    // The bytes of the chunk in progress (after the finished ones).
     qsizetype Size() const { return m_bytes.size(); }
-    // Drops what was appended after a size taken earlier.
-    void Truncate(qsizetype size) { m_bytes.truncate(size); }
-    void Clear() { m_bytes.clear(); }
+    bool IsEmpty() const { return m_bytes.size() == m_finished; }
+    // Drops what was appended after a size taken earlier, within the chunk in progress.
+    void Truncate(qsizetype size) { m_bytes.truncate(std::max(size, m_finished)); }
+    // All bytes held, the finished chunks first.
     const QByteArray& Bytes() const { return m_bytes; }
 
-    // Writes the chunk and one more CR LF, then empties it. A page file's first write puts the
-    // byte-order mark in front. Raises EInOutError when the file refuses the bytes.
+    // Finishes the chunk in progress with one more CR LF.
+    void EndChunk();
+    // Appends the finished chunks of another chunk as finished chunks.
+    void AddChunks(const TChunk& other);
+    // Finishes the chunk in progress; the finished chunks go to the file once they make a large
+    // write. A page file's first write puts the byte-order mark in front. Raises EInOutError when
+    // the file refuses the bytes.
     void WriteTo(QFileDevice& file);
+    // Writes the finished chunks now.
+    void WriteFinished(QFileDevice& file);
 
 private:
     QByteArray m_bytes;
+    qsizetype m_finished = 0; // the finished chunks' bytes at the start of m_bytes
 };
+
+// Runs write with a chunk and writes what it finished into the file. When write fails, the
+// chunks finished before the failure are written all the same, as one by one they would have
+// been, and the failure goes on.
+void WriteThrough(QFileDevice& file, const std::function<void(TChunk&)>& write);
 
 // Writes bytes to a page file, the byte-order mark first when the file is still empty; raises
 // EInOutError on a failed write.
-void WritePageBytes(QFileDevice& file, const QByteArray& bytes);
+void WritePageBytes(QFileDevice& file, QByteArrayView bytes);
 // Raises EInOutError with the file's last error.
 [[noreturn]] void RaiseIOError(const QFileDevice& file);
 

@@ -174,7 +174,7 @@ TPageWriter::TPageWriter(QObject* owner, const app::TConfig& config) : m_config(
          QStringLiteral("(D.ID=:ID) AND (D1.ID = D.Skille) AND (D2.Id = D.ID)"),
          QStringLiteral("ORDER BY D.ID, D.\"Index\", D.ListeType, D.Head, D.Skille, D.Mail, D.Heading, D.ListeInd, "
                         "D1.Html, D2.Title")});
-    m_links = std::make_unique<TCategoryLinks>(owner, *qryUrl);
+    m_links = std::make_unique<TCategoryLinks>(*qryUrl);
 }
 
 void TPageWriter::PrepareQueries()
@@ -244,11 +244,14 @@ void TPageWriter::GenerateQuickLinksPage(int32_t pageId, QFileDevice& file)
     if (!OpenTemplate(pageId))
         return;
     Closer closeTemplate{qryTmpl, qryKat};
+    WriteThrough(file, [&](TChunk& chunk) { writeQuickLinks(chunk, file); });
+}
 
+void TPageWriter::writeQuickLinks(TChunk& chunk, QFileDevice& file)
+{
     QStringList skeleton;
     WritePageSkeleton(str(qryTmpl, "Title"), skeleton, m_config);
     const qsizetype split = headEnd(skeleton);
-    TChunk chunk;
 
     for (qsizetype i = 0; i < split; ++i)
         chunk.AddLine(skeleton[i]);
@@ -289,26 +292,31 @@ void TPageWriter::GenerateQuickLinksPage(int32_t pageId, QFileDevice& file)
         return true;
     };
 
+    // The index names the categories that have URLs. Links held in memory tell their counts at
+    // once; otherwise each category is read once, its section held until the index is written.
+    const bool holdSections = index != 0 && !m_links->OnePass();
+    TChunk held;
     if (index != 0) {
-        // The index names the categories that have URLs: each category is read once, its
-        // section held until the index is written.
-        // The held chunks lie one after another, each with its extra CR LF, as the file takes them.
         QStringList titles;
-        TChunk sections;
         for (const Chosen& c : chosen) {
-            if (section(sections, c)) {
+            if (!holdSections) {
+                if (m_links->Count(c.catId) > 0)
+                    titles << c.name;
+                continue;
+            }
+            if (section(held, c)) {
                 titles << c.name;
-                sections.AddBytes("\r\n");
+                held.EndChunk();
             }
             vcl::Application.ProcessMessages();
         }
         WriteIndexTable(chunk, uint8_t(index), titles);
-        chunk.WriteTo(file);
-        vcl::Application.ProcessMessages();
-        WritePageBytes(file, sections.Bytes());
+    }
+    chunk.WriteTo(file);
+    vcl::Application.ProcessMessages();
+    if (holdSections) {
+        chunk.AddChunks(held);
     } else {
-        chunk.WriteTo(file);
-        vcl::Application.ProcessMessages();
         for (const Chosen& c : chosen) {
             if (section(chunk, c))
                 chunk.WriteTo(file);
@@ -325,6 +333,9 @@ void TPageWriter::GenerateQuickLinksPage(int32_t pageId, QFileDevice& file)
 void TPageWriter::ExpandLineMacros(QString& line)
 {
     pages::ExpandLineMacros(line, [this](int32_t id, QString& url, QString& name) {
+        // The links held for the page know every URL.
+        if (m_links->OnePass())
+            return m_links->FindUrl(id, url, name);
         if (!tblUrl->FindKey({id}))
             return false;
         url = str(tblUrl, "Url");
@@ -346,34 +357,35 @@ void TPageWriter::GenerateFreePage(int32_t pageId, QFileDevice& file)
         ids.push_back(m.CatID);
     const TPageLinks pageLinks(*m_links, ids);
 
-    TChunk chunk;
-    size_t current = 0;
-    bool indexWritten = false;
-    uint8_t columns = 0;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        ParseIndexMacro(lines[i], columns);
-        if (columns != 0 && !indexWritten) {
-            WriteIndexTable(chunk, columns, titles);
-            indexWritten = true;
-            titles.clear();
-        } else if (!macros.empty() && macros[current].Line == i) {
-            const TCategoryMacro& m = macros[current];
-            if (indexWritten)
-                chunk.AddLine(anchorLine(m.Title));
-            const int count = WriteCategoryLinks(chunk, m.CatID, m.HeadTag, m.ListTag);
-            if (count == 0 && !m.HeadTag.isEmpty()) {
-                chunk.AddLine(u'<' + m.HeadTag + u'>' + m.Title + QStringLiteral("</") + m.HeadTag + u'>');
-                chunk.AddLine(QStringLiteral("<i>Empty category</i><p>"));
+    WriteThrough(file, [&](TChunk& chunk) {
+        size_t current = 0;
+        bool indexWritten = false;
+        uint8_t columns = 0;
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            ParseIndexMacro(lines[i], columns);
+            if (columns != 0 && !indexWritten) {
+                WriteIndexTable(chunk, columns, titles);
+                indexWritten = true;
+                titles.clear();
+            } else if (!macros.empty() && macros[current].Line == i) {
+                const TCategoryMacro& m = macros[current];
+                if (indexWritten)
+                    chunk.AddLine(anchorLine(m.Title));
+                const int count = WriteCategoryLinks(chunk, m.CatID, m.HeadTag, m.ListTag);
+                if (count == 0 && !m.HeadTag.isEmpty()) {
+                    chunk.AddLine(u'<' + m.HeadTag + u'>' + m.Title + QStringLiteral("</") + m.HeadTag + u'>');
+                    chunk.AddLine(QStringLiteral("<i>Empty category</i><p>"));
+                }
+                if (current + 1 < macros.size())
+                    ++current;
+            } else {
+                QString line = lines[i];
+                ExpandLineMacros(line);
+                chunk.AddText(line);
             }
-            if (current + 1 < macros.size())
-                ++current;
-        } else {
-            QString line = lines[i];
-            ExpandLineMacros(line);
-            chunk.AddText(line);
+            chunk.WriteTo(file);
         }
-        chunk.WriteTo(file);
-    }
+    });
 }
 
 void TPageWriter::QuickLinksToMacroText(int32_t pageId, QStringList& lines)
