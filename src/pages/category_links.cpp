@@ -18,8 +18,9 @@ namespace pages {
 namespace {
 
 // Pages over fewer categories read each one by its own query; when the pages of a run (or one
-// page) have asked for at least this many, and at least this share of all categories, every
-// link is read in bulk.
+// page) are likely to ask for at least this many, and at least this share of all categories,
+// every link is read in bulk: once for all the pages, it costs about what reading that share of
+// the categories one by one would.
 constexpr qsizetype kFewCategories = 16;
 constexpr qsizetype kBulkShare = 4; // in bulk when asked * kBulkShare >= all
 
@@ -43,7 +44,7 @@ void FoldName(QByteArrayView name, std::string& keys)
 }
 
 struct NameKey {
-    const char* key;
+    size_t key; // in the keys
     uint32_t keySize;
     uint32_t size; // the name's whole length in bytes
     bool null;
@@ -52,12 +53,12 @@ struct NameKey {
 
 // NOCASE, then the URL ID: equal keys go by the names' whole lengths (a zero byte ended both
 // comparisons), the shorter first.
-bool NameLess(const NameKey& a, const NameKey& b)
+bool NameLess(const char* keys, const NameKey& a, const NameKey& b)
 {
     if (a.null != b.null)
         return a.null;
     const uint32_t n = std::min(a.keySize, b.keySize);
-    if (const int c = n ? std::memcmp(a.key, b.key, n) : 0)
+    if (const int c = n ? std::memcmp(keys + a.key, keys + b.key, n) : 0)
         return c < 0;
     if (a.keySize != b.keySize)
         return a.keySize < b.keySize;
@@ -239,7 +240,6 @@ bool TLinkStore::read(sqlite3* handle)
         if (!st)
             return false;
         std::vector<int64_t> ids;
-        std::vector<size_t> keyAt;
         int rc;
         while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
             const int urlType = sqlite3_column_type(st.get(), 1);
@@ -260,22 +260,22 @@ bool TLinkStore::read(sqlite3* handle)
             appendText(m_links, navn);
             m_links.append("</a>", 4);
             m_urls.push_back(Url{at, uint32_t(m_links.size() - at), uint32_t(urlSize)});
-            keyAt.push_back(keys.size());
+            const size_t key = keys.size();
             FoldName(navn, keys);
-            names.push_back(NameKey{nullptr, uint32_t(keys.size() - keyAt.back()), uint32_t(navn.size()),
-                                    navnType == SQLITE_NULL, int32_t(id)});
+            names.push_back(NameKey{key, uint32_t(keys.size() - key), uint32_t(navn.size()), navnType == SQLITE_NULL,
+                                    int32_t(id)});
             ids.push_back(id);
         }
         if (rc != SQLITE_DONE)
             return false;
-        for (size_t i = 0; i < names.size(); ++i)
-            names[i].key = keys.data() + keyAt[i];
         m_urlIds.build(ids);
     }
     m_order.resize(names.size());
     for (uint32_t i = 0; i < m_order.size(); ++i)
         m_order[i] = i;
-    std::sort(m_order.begin(), m_order.end(), [&names](uint32_t a, uint32_t b) { return NameLess(names[a], names[b]); });
+    const char* folded = keys.data();
+    std::sort(m_order.begin(), m_order.end(),
+              [&names, folded](uint32_t a, uint32_t b) { return NameLess(folded, names[a], names[b]); });
     std::vector<uint32_t> rank(m_order.size());
     for (uint32_t r = 0; r < m_order.size(); ++r)
         rank[m_order[r]] = r;
@@ -347,19 +347,24 @@ void TCategoryLinks::drop()
 {
     m_store.reset();
     m_asked = 0;
+    m_pagesAsked = 0;
     m_all = -1;
 }
 
-void TCategoryLinks::BeginRun()
+void TCategoryLinks::BeginRun(qsizetype pages)
 {
-    if (m_runs++ == 0)
+    if (m_runs++ == 0) {
         drop();
+        m_runPages = std::max<qsizetype>(pages, 1);
+    }
 }
 
 void TCategoryLinks::EndRun()
 {
-    if (--m_runs == 0)
+    if (--m_runs == 0) {
         drop();
+        m_runPages = 1;
+    }
 }
 
 void TCategoryLinks::Release()
@@ -379,8 +384,12 @@ void TCategoryLinks::Prepare(const std::vector<int32_t>& catIds)
         if (id != 0)
             wanted.push_back(id);
     std::sort(wanted.begin(), wanted.end());
-    m_asked += std::unique(wanted.begin(), wanted.end()) - wanted.begin();
-    if (m_asked < kFewCategories)
+    const qsizetype page = std::unique(wanted.begin(), wanted.end()) - wanted.begin();
+    // The pages still to come are taken to ask for as many as this one.
+    const qsizetype likely = m_asked + page * std::max<qsizetype>(m_runPages - m_pagesAsked, 1);
+    m_asked += page;
+    ++m_pagesAsked;
+    if (likely < kFewCategories)
         return;
     db::TDatabase* database = db::TDatabase::FindDatabase(m_byCategory.DatabaseName);
     if (!database || !database->Connected() || !NameOrderHolds(*database))
@@ -391,7 +400,7 @@ void TCategoryLinks::Prepare(const std::vector<int32_t>& catIds)
             return;
         m_all = sqlite3_column_int64(st.get(), 0);
     }
-    if (m_asked * kBulkShare < m_all)
+    if (likely * kBulkShare < m_all)
         return;
     auto store = std::make_unique<TLinkStore>();
     if (store->read(database->Handle()))

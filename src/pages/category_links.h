@@ -28,12 +28,14 @@ public:
     explicit TCategoryLinks(db::TQuery& byCategory);
     ~TCategoryLinks();
 
-    // A run of pages: links read in bulk for one page serve the pages after it until EndRun.
-    void BeginRun();
+    // A run of about pages pages: links read in bulk for one page serve the pages after it
+    // until EndRun.
+    void BeginRun(qsizetype pages);
     void EndRun();
 
-    // The categories the page is about to show. When they are many (or, within a run, the
-    // categories asked for so far are), the links are read in bulk; otherwise each category is
+    // The categories the page is about to show. When the pages of the run (or the page alone)
+    // are likely to ask for many categories, counting each page's own as asked again by every
+    // page of the run still to come, the links are read in bulk; otherwise each category is
     // read by byCategory when it is written.
     void Prepare(const std::vector<int32_t>& catIds);
     // The page is done: lets go of what Prepare read, unless a run keeps it.
@@ -57,9 +59,11 @@ private:
 
     db::TQuery& m_byCategory;
     std::unique_ptr<TLinkStore> m_store;
-    int m_runs = 0;         // runs begun and not yet ended
-    qsizetype m_asked = 0;  // categories asked for by the pages of the run (or the page) so far
-    qsizetype m_all = -1;   // the number of all categories, once counted in the run (or the page)
+    int m_runs = 0;             // runs begun and not yet ended
+    qsizetype m_runPages = 1;   // the pages the run is about to generate
+    qsizetype m_pagesAsked = 0; // the pages of the run prepared so far
+    qsizetype m_asked = 0;      // categories asked for by the pages of the run (or the page) so far
+    qsizetype m_all = -1;       // the number of all categories, once counted in the run (or the page)
 };
 
 // The links of one page: prepared for its categories, let go of when the page is done, also
@@ -78,7 +82,7 @@ private:
 // A run of pages on the links, ended also when the run fails.
 class TLinkRun {
 public:
-    explicit TLinkRun(TCategoryLinks& links) : m_links(links) { links.BeginRun(); }
+    TLinkRun(TCategoryLinks& links, qsizetype pages) : m_links(links) { links.BeginRun(pages); }
     ~TLinkRun() { m_links.EndRun(); }
     TLinkRun(const TLinkRun&) = delete;
     TLinkRun& operator=(const TLinkRun&) = delete;

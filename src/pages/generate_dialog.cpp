@@ -167,10 +167,11 @@ void TdlgGen::OKBtnClick(QObject* Sender)
             RunScope() { ++s_running; }
             ~RunScope() { --s_running; }
         } running;
+        const bool all = Sender == OKBtn && All->isChecked();
         // The pages of the run share the links read in bulk; the next run reads them anew.
-        const TLinkRun linkRun(Links());
+        const TLinkRun linkRun(Links(), all ? side.RecordCount() : 1);
         try {
-            if (Sender == OKBtn && All->isChecked()) {
+            if (all) {
                 for (side.First(); !side.Eof(); side.Next())
                     GeneratePage();
             } else {

@@ -147,8 +147,9 @@ TEST_F(CategoryLinksTest, ARunKeepsTheLinksItReadUntilItEnds)
         ids.push_back(k);
     }
     {
-        const pages::TLinkRun run(links);
-        // Pages of four categories each: read one by one until the run has asked for many.
+        // Taken for a run of three pages that asked for four categories each, then for more
+        // pages than that: read one by one until the run is likely to ask for many.
+        const pages::TLinkRun run(links, 3);
         for (int page = 0; page < 5; ++page) {
             const std::vector<int32_t> some(ids.begin() + page * 4, ids.begin() + page * 4 + 4);
             const pages::TPageLinks pageLinks(links, some);
@@ -165,7 +166,7 @@ TEST_F(CategoryLinksTest, ARunKeepsTheLinksItReadUntilItEnds)
     // Links changed between runs: the next run shows them as they are.
     addUrl(500, QStringLiteral("http://new.example/"), QStringLiteral("Aardvark"), {101});
     exec(QStringLiteral("DELETE FROM GRUPPE WHERE ID = 102"));
-    const pages::TLinkRun run(links);
+    const pages::TLinkRun run(links, 1);
     const pages::TPageLinks pageLinks(links, ids);
     ASSERT_TRUE(links.OnePass());
     EXPECT_EQ(links.Count(101), 2);
