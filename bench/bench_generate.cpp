@@ -702,7 +702,8 @@ double median(std::vector<double> v)
 struct Result {
     double generator, reference;
     Plan plan;
-    double peakMb; // the generator's peak memory above what the process held before its first run
+    double peakMb; // the generator's peak memory above the program's base, measured apart
+    double enginePeakMb; // of it, at most what SQLite took (its page cache, mostly)
 };
 
 // Prints one line; limited: the ratio must stay within kRatioLimit. bytes: of one page (on average),
@@ -715,7 +716,8 @@ bool report(const char* what, const Result& r, qint64 bytes, int pages, bool lim
                 r.reference, r.plan == Plan::Bulk ? "in bulk" : "per category", double(bytes) * pages / 1e6, ratio,
                 ok ? "" : "  (over the limit)");
     if (r.peakMb >= 0)
-        std::printf("%-44s peak memory %.1f MB above the base; the page is %.2f MB\n", "", r.peakMb, double(bytes) / 1e6);
+        std::printf("%-44s peak memory %.1f MB above the base (SQLite's own up to %.1f MB); the page is %.2f MB\n", "",
+                    r.peakMb, r.enginePeakMb, double(bytes) / 1e6);
     return ok;
 }
 
@@ -801,14 +803,18 @@ int main(int argc, char** argv)
         main->qrySide->Open();
         selectPage(*main, std::atoi(argv[3]));
         long peak = 0;
+        sqlite3_int64 engine = 0;
         {
             pages::TdlgGen dialog;
             const long base = resetPeakKb();
+            const sqlite3_int64 engineBase = sqlite3_memory_used();
+            sqlite3_memory_highwater(1);
             if (!vcl::Guard([&] { dialog.OKBtnClick(nullptr); }))
                 return 2;
             peak = highWaterKb() - base;
+            engine = (sqlite3_memory_highwater(0) - engineBase) / 1024;
         }
-        std::printf("%ld\n", peak);
+        std::printf("%ld %lld\n", peak, static_cast<long long>(engine));
         delete main;
         vcl::Application.ReleaseWindows();
         return 0;
@@ -867,7 +873,7 @@ int main(int argc, char** argv)
     // peakPage: a page whose generation's peak memory is measured in a process of its own.
     auto compare = [&](const std::function<double()>& generatorRun, const std::vector<PageDef>& pages, bool oneRun,
                        int peakPage) {
-        double peakMb = -1;
+        double peakMb = -1, enginePeakMb = -1;
         if (peakPage != 0) {
             QProcess child;
             child.start(QCoreApplication::applicationFilePath(),
@@ -876,7 +882,9 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "measuring the peak memory failed\n");
                 std::exit(2);
             }
-            peakMb = child.readAllStandardOutput().trimmed().toDouble() / 1024.0;
+            const QList<QByteArray> kb = child.readAllStandardOutput().trimmed().split(' ');
+            peakMb = kb.value(0).toDouble() / 1024.0;
+            enginePeakMb = kb.value(1).toDouble() / 1024.0;
         }
         std::vector<double> g{generatorRun()};
         const double perCategory = referenceRun(pages, Plan::PerCategory, oneRun, true);
@@ -887,7 +895,7 @@ int main(int argc, char** argv)
             g.push_back(generatorRun());
             r.push_back(referenceRun(pages, best, oneRun, false));
         }
-        return Result{median(g), median(r), best, peakMb};
+        return Result{median(g), median(r), best, peakMb, enginePeakMb};
     };
 
     // (c) first, so that its peak memory is its own: four "All pages in scope" runs over the

@@ -33,32 +33,35 @@ constexpr qsizetype kBulkShare = 4; // in bulk when asked * kBulkShare >= all
 // copy of each name (FoldName) compared by NameLess; to follow another collation of the file,
 // change these two and the check in NameOrderHolds.
 
-// Appends the folded key of a name: its bytes up to the first zero byte, ASCII letters lowered.
-void FoldName(QByteArrayView name, std::string& keys)
+// Writes the folded key of a name into key (room for the whole name): its bytes up to the first
+// zero byte, ASCII letters lowered; answers the key's length.
+uint32_t FoldName(QByteArrayView name, char* key)
 {
+    uint32_t n = 0;
     for (char c : name) {
         if (c == 0)
             break;
-        keys.push_back(c >= 'A' && c <= 'Z' ? char(c + 32) : c);
+        key[n++] = c >= 'A' && c <= 'Z' ? char(c + 32) : c;
     }
+    return n;
 }
 
 struct NameKey {
-    size_t key; // in the keys
+    const char* key;
     uint32_t keySize;
     uint32_t size; // the name's whole length in bytes
-    bool null;
     int32_t id;
+    bool null;
 };
 
 // NOCASE, then the URL ID: equal keys go by the names' whole lengths (a zero byte ended both
 // comparisons), the shorter first.
-bool NameLess(const char* keys, const NameKey& a, const NameKey& b)
+bool NameLess(const NameKey& a, const NameKey& b)
 {
     if (a.null != b.null)
         return a.null;
     const uint32_t n = std::min(a.keySize, b.keySize);
-    if (const int c = n ? std::memcmp(keys + a.key, keys + b.key, n) : 0)
+    if (const int c = n ? std::memcmp(a.key, b.key, n) : 0)
         return c < 0;
     if (a.keySize != b.keySize)
         return a.keySize < b.keySize;
@@ -158,6 +161,40 @@ private:
     std::unordered_map<int64_t, int32_t> m_hash;
 };
 
+// Texts kept in blocks that never move, so that a large store is never copied while it grows.
+class Arena {
+public:
+    char* take(size_t size)
+    {
+        if (size > m_left) {
+            const size_t block = std::max(size, kBlock);
+            m_blocks.push_back(std::make_unique<char[]>(block));
+            m_next = m_blocks.back().get();
+            m_left = block;
+        }
+        char* at = m_next;
+        m_next += size;
+        m_left -= size;
+        return at;
+    }
+
+private:
+    static constexpr size_t kBlock = size_t(1) << 20;
+    std::vector<std::unique_ptr<char[]>> m_blocks;
+    char* m_next = nullptr;
+    size_t m_left = 0;
+};
+
+// About how many rows a table holds, from its row numbers, without reading it: room reserved for
+// so many takes memory only where it is filled.
+size_t rowsHint(sqlite3* handle, const char* sql)
+{
+    Statement st(handle, sql);
+    if (!st || sqlite3_step(st.get()) != SQLITE_ROW)
+        return 0;
+    return size_t(std::clamp<int64_t>(sqlite3_column_int64(st.get(), 0), 0, int64_t(1) << 22));
+}
+
 } // namespace
 
 // Every URL and membership, read once: each URL's link `<a href="Url">Navn</a>` formatted once,
@@ -184,7 +221,7 @@ public:
         if (u < 0)
             return false;
         const Url& x = m_urls[size_t(u)];
-        const char* link = m_links.data() + x.link;
+        const char* link = x.link;
         url = QString::fromUtf8(link + kHrefSize, x.urlSize);
         name = QString::fromUtf8(link + kHrefSize + x.urlSize + 2, x.linkSize - kHrefSize - x.urlSize - 2 - 4);
         return true;
@@ -195,11 +232,11 @@ public:
 private:
     static constexpr uint32_t kHrefSize = 9; // <a href="
     struct Url {
-        size_t link;       // in m_links
+        const char* link;  // in m_links
         uint32_t linkSize; // the whole link
         uint32_t urlSize;
     };
-    std::string m_links;
+    Arena m_links;
     std::vector<Url> m_urls;         // in the order read
     std::vector<uint32_t> m_order;   // rank -> m_urls
     IdMap m_urlIds;                  // URL ID -> m_urls
@@ -233,13 +270,16 @@ bool TLinkStore::read(sqlite3* handle)
     }
 
     // The URLs, each link formatted once and its name folded.
-    std::string keys;
     std::vector<NameKey> names;
     {
+        Arena keys;
         Statement st(handle, "SELECT ID, Url, Navn FROM URL");
         if (!st)
             return false;
-        std::vector<int64_t> ids;
+        const size_t hint = rowsHint(handle, "SELECT max(ID) - min(ID) + 1 FROM URL");
+        names.reserve(hint);
+        m_urls.reserve(hint);
+        std::string fixed;
         int rc;
         while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
             const int urlType = sqlite3_column_type(st.get(), 1);
@@ -250,37 +290,37 @@ bool TLinkStore::read(sqlite3* handle)
             const int64_t id = sqlite3_column_int64(st.get(), 0);
             if (id < INT32_MIN || id > INT32_MAX)
                 return false;
-            const QByteArrayView url = columnBytes(st.get(), 1);
             const QByteArrayView navn = columnBytes(st.get(), 2);
-            const size_t at = m_links.size();
-            m_links.append("<a href=\"", kHrefSize);
-            appendText(m_links, url);
-            const size_t urlSize = m_links.size() - at - kHrefSize;
-            m_links.append("\">", 2);
-            appendText(m_links, navn);
-            m_links.append("</a>", 4);
-            m_urls.push_back(Url{at, uint32_t(m_links.size() - at), uint32_t(urlSize)});
-            const size_t key = keys.size();
-            FoldName(navn, keys);
-            names.push_back(NameKey{key, uint32_t(keys.size() - key), uint32_t(navn.size()), navnType == SQLITE_NULL,
-                                    int32_t(id)});
-            ids.push_back(id);
+            fixed.clear();
+            fixed.append("<a href=\"", kHrefSize);
+            appendText(fixed, columnBytes(st.get(), 1));
+            const size_t urlSize = fixed.size() - kHrefSize;
+            fixed.append("\">", 2);
+            appendText(fixed, navn);
+            fixed.append("</a>", 4);
+            char* link = m_links.take(fixed.size());
+            std::memcpy(link, fixed.data(), fixed.size());
+            m_urls.push_back(Url{link, uint32_t(fixed.size()), uint32_t(urlSize)});
+            char* key = keys.take(size_t(navn.size()));
+            names.push_back(NameKey{key, FoldName(navn, key), uint32_t(navn.size()), int32_t(id), navnType == SQLITE_NULL});
         }
         if (rc != SQLITE_DONE)
             return false;
-        m_urlIds.build(ids);
+        {
+            std::vector<int64_t> ids(names.size());
+            for (size_t i = 0; i < names.size(); ++i)
+                ids[i] = names[i].id;
+            m_urlIds.build(ids);
+        }
+        m_order.resize(names.size());
+        for (uint32_t i = 0; i < m_order.size(); ++i)
+            m_order[i] = i;
+        std::sort(m_order.begin(), m_order.end(), [&names](uint32_t a, uint32_t b) { return NameLess(names[a], names[b]); });
     }
-    m_order.resize(names.size());
-    for (uint32_t i = 0; i < m_order.size(); ++i)
-        m_order[i] = i;
-    const char* folded = keys.data();
-    std::sort(m_order.begin(), m_order.end(),
-              [&names, folded](uint32_t a, uint32_t b) { return NameLess(folded, names[a], names[b]); });
     std::vector<uint32_t> rank(m_order.size());
     for (uint32_t r = 0; r < m_order.size(); ++r)
         rank[m_order[r]] = r;
     names = {};
-    keys = {};
 
     // The memberships of URLs and categories that exist, bucketed by category in rank order.
     {
@@ -288,6 +328,7 @@ bool TLinkStore::read(sqlite3* handle)
         if (!st)
             return false;
         std::vector<std::pair<uint32_t, uint32_t>> members; // category, rank
+        members.reserve(rowsHint(handle, "SELECT max(rowid) FROM GRUPPE"));
         int rc;
         while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
             if (sqlite3_column_type(st.get(), 0) != SQLITE_INTEGER || sqlite3_column_type(st.get(), 1) != SQLITE_INTEGER)
@@ -330,7 +371,7 @@ void TLinkStore::writeLinks(TChunk& chunk, int32_t catId, QByteArrayView prefix,
         const Url& u = m_urls[m_order[*r]];
         std::memcpy(out, prefix.data(), size_t(prefix.size()));
         out += prefix.size();
-        std::memcpy(out, m_links.data() + u.link, u.linkSize);
+        std::memcpy(out, u.link, u.linkSize);
         out += u.linkSize;
         std::memcpy(out, suffix.data(), size_t(suffix.size()));
         out += suffix.size();

@@ -31,6 +31,18 @@ protected:
         return out;
     }
 
+    // Categories 101..120, each with its URL "Link <id>".
+    std::vector<int32_t> categoriesOfOneLink()
+    {
+        std::vector<int32_t> ids;
+        for (int k = 101; k <= 120; ++k) {
+            addCategory(k, QStringLiteral("Cat %1").arg(k));
+            addUrl(k, QStringLiteral("http://x.example/%1").arg(k), QStringLiteral("Link %1").arg(k), {k});
+            ids.push_back(k);
+        }
+        return ids;
+    }
+
     pages::TCategoryLinks links;
 };
 
@@ -109,12 +121,7 @@ TEST_F(CategoryLinksTest, TextsThePageCannotShowAsTheyAreAreOrderedByTheirBytes)
 
 TEST_F(CategoryLinksTest, FewCategoriesOrValuesThatAreNotTextAreReadPerCategory)
 {
-    std::vector<int32_t> ids;
-    for (int k = 101; k <= 120; ++k) {
-        addCategory(k, QStringLiteral("Cat %1").arg(k));
-        addUrl(k, QStringLiteral("http://x.example/%1").arg(k), QStringLiteral("Link %1").arg(k), {k});
-        ids.push_back(k);
-    }
+    const std::vector<int32_t> ids = categoriesOfOneLink();
     links.Prepare({101, 102, 103});
     EXPECT_FALSE(links.OnePass());
     // Among 400 categories these 20 are too few to read all memberships for.
@@ -140,12 +147,7 @@ TEST_F(CategoryLinksTest, FewCategoriesOrValuesThatAreNotTextAreReadPerCategory)
 
 TEST_F(CategoryLinksTest, ARunKeepsTheLinksItReadUntilItEnds)
 {
-    std::vector<int32_t> ids;
-    for (int k = 101; k <= 120; ++k) {
-        addCategory(k, QStringLiteral("Cat %1").arg(k));
-        addUrl(k, QStringLiteral("http://x.example/%1").arg(k), QStringLiteral("Link %1").arg(k), {k});
-        ids.push_back(k);
-    }
+    const std::vector<int32_t> ids = categoriesOfOneLink();
     {
         // Taken for a run of three pages that asked for four categories each, then for more
         // pages than that: read one by one until the run is likely to ask for many.
@@ -163,6 +165,12 @@ TEST_F(CategoryLinksTest, ARunKeepsTheLinksItReadUntilItEnds)
         EXPECT_FALSE(links.FindUrl(99, url, name));
     }
     EXPECT_FALSE(links.OnePass());
+    {
+        // A run of many pages reads in bulk at once.
+        const pages::TLinkRun run(links, 10);
+        const pages::TPageLinks pageLinks(links, {101, 102, 103, 104});
+        EXPECT_TRUE(links.OnePass());
+    }
     // Links changed between runs: the next run shows them as they are.
     addUrl(500, QStringLiteral("http://new.example/"), QStringLiteral("Aardvark"), {101});
     exec(QStringLiteral("DELETE FROM GRUPPE WHERE ID = 102"));
