@@ -58,7 +58,7 @@ void TChunk::WriteFinished(QFileDevice& file)
         return;
     if (m_finished == m_bytes.size()) {
         WritePageBytes(file, m_bytes);
-        m_bytes.clear();
+        m_bytes.truncate(0); // keeps the room for the next chunks
     } else {
         WritePageBytes(file, QByteArrayView(m_bytes).first(m_finished));
         m_bytes.remove(0, m_finished);
