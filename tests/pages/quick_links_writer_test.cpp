@@ -294,6 +294,39 @@ TEST_F(QuickLinksTest, ACategoryWithManyLinksIsWrittenWhole)
     EXPECT_EQ(lines.mid(first + 3001, 3), (QStringList{"</ul>", "<hr>", ""}));
 }
 
+// A page over many of the categories reads every link at once; among many more categories it
+// reads them one by one. Both give the same bytes.
+TEST_F(QuickLinksTest, LinksReadInBulkGiveTheSamePages)
+{
+    addPage(10, QStringLiteral("Many"), 2);
+    addPage(11, QStringLiteral("Free"), 1);
+    QStringList text{"<h1>Free</h1>", "<<Index, 3>>"};
+    const QStringList names{"beta", "Beta", "ALPHA", "alpha", "Alp", "a\u00e9", "Zed", "zed", "[x]", ""};
+    int id = 1;
+    for (int k = 101; k <= 130; ++k) {
+        addCategory(k, QStringLiteral("%1 cat %2").arg(k % 2 ? "Odd" : "even").arg(k));
+        exec(QStringLiteral("INSERT INTO CAT2TMPT (TmpltID, CatID) VALUES (10, %1)").arg(k));
+        text << QStringLiteral("<<CatID=%1, h2, %2, Cat %1>>").arg(k).arg(k % 3 ? "ul" : "") << "<hr>";
+        for (int i = 0; i < k % 5; ++i, ++id) // every fifth category has no links
+            addUrl(id, QStringLiteral("http://x.example/%1").arg((id * 7) % 31), names[(id * 3 + k) % names.size()], {k});
+    }
+    text << "<p><<UrlID=3, x>> <<UrlID=999, gone>></p>";
+    setText(11, text);
+    Template t;
+    t.Index = 3;
+    addTemplate(10, t, {});
+    const QByteArray quick = generateQuickLinks(10);
+    const QByteArray free = generateFree(11);
+    EXPECT_TRUE(quick.contains("<h3>Odd cat 101</h3>"));
+    EXPECT_FALSE(quick.contains("Odd cat 105"));
+    EXPECT_TRUE(free.contains("<p><a href=\"http://x.example/21\">"));
+
+    exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 200 UNION ALL SELECT i + 1 FROM n WHERE i < 600) "
+                        "INSERT INTO KATEGORI (KatID, Kategori) SELECT i, 'Other ' || i FROM n"));
+    EXPECT_EQ(generateQuickLinks(10), quick);
+    EXPECT_EQ(generateFree(11), free);
+}
+
 TEST_F(QuickLinksTest, CountingUsesTheQueryRows)
 {
     examplePage();
