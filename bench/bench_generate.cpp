@@ -305,17 +305,31 @@ public:
             for (char c : navn)
                 keys.push_back(c >= 'A' && c <= 'Z' ? char(c + 32) : c);
         }
-        // The names hold no zero byte here: NOCASE is the folded bytes, the shorter first.
-        std::vector<std::uint32_t> byName(order.size());
-        for (std::uint32_t i = 0; i < byName.size(); ++i)
-            byName[i] = i;
-        std::sort(byName.begin(), byName.end(), [&](std::uint32_t x, std::uint32_t y) {
-            const Key& a = order[x];
-            const Key& b = order[y];
+        // The names hold no zero byte here: NOCASE is the folded bytes, the shorter first. Sorted
+        // by their first eight bytes as a number first; only equal beginnings compare whole.
+        struct Entry {
+            std::uint64_t head;
+            std::uint32_t url;
+        };
+        std::vector<Entry> entries(order.size());
+        for (std::uint32_t i = 0; i < entries.size(); ++i) {
+            std::uint64_t head = 0;
+            for (std::uint32_t b = 0; b < 8; ++b)
+                head = head << 8 | (b < order[i].size ? std::uint8_t(keys[order[i].key + b]) : 0);
+            entries[i] = {head, i};
+        }
+        std::sort(entries.begin(), entries.end(), [&](const Entry& x, const Entry& y) {
+            if (x.head != y.head)
+                return x.head < y.head;
+            const Key& a = order[x.url];
+            const Key& b = order[y.url];
             if (const int c = std::memcmp(keys.data() + a.key, keys.data() + b.key, std::min(a.size, b.size)))
                 return c < 0;
             return a.size != b.size ? a.size < b.size : a.id < b.id;
         });
+        std::vector<std::uint32_t> byName(entries.size());
+        for (std::uint32_t r = 0; r < entries.size(); ++r)
+            byName[r] = entries[r].url;
         std::vector<std::uint32_t> rank(byName.size());
         for (std::uint32_t r = 0; r < byName.size(); ++r)
             rank[byName[r]] = r;
@@ -799,17 +813,22 @@ int main(int argc, char** argv)
         pages::RegisterTools();
         auto* main = new app::TfrmMain();
         main->qrySide->Close();
-        main->qrySide->SQL = QStringList{QStringLiteral("Select * from SIDE order by Id")};
+        // Page 0: "All pages in scope" over the pages of (c), in one run.
+        const int page = std::atoi(argv[3]);
+        main->qrySide->SQL = QStringList{page == 0 ? QStringLiteral("Select * from SIDE where Id >= 100 order by Id")
+                                                   : QStringLiteral("Select * from SIDE order by Id")};
         main->qrySide->Open();
-        selectPage(*main, std::atoi(argv[3]));
+        if (page != 0)
+            selectPage(*main, page);
         long peak = 0;
         sqlite3_int64 engine = 0;
         {
             pages::TdlgGen dialog;
+            dialog.All->setChecked(page == 0);
             const long base = resetPeakKb();
             const sqlite3_int64 engineBase = sqlite3_memory_used();
             sqlite3_memory_highwater(1);
-            if (!vcl::Guard([&] { dialog.OKBtnClick(nullptr); }))
+            if (!vcl::Guard([&] { dialog.OKBtnClick(page == 0 ? dialog.OKBtn : nullptr); }))
                 return 2;
             peak = highWaterKb() - base;
             engine = (sqlite3_memory_highwater(0) - engineBase) / 1024;

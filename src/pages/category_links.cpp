@@ -312,10 +312,25 @@ bool TLinkStore::read(sqlite3* handle)
                 ids[i] = names[i].id;
             m_urlIds.build(ids);
         }
-        m_order.resize(names.size());
-        for (uint32_t i = 0; i < m_order.size(); ++i)
-            m_order[i] = i;
-        std::sort(m_order.begin(), m_order.end(), [&names](uint32_t a, uint32_t b) { return NameLess(names[a], names[b]); });
+        // Sorted by the keys' first eight bytes as a number first, which orders as NameLess does
+        // as far as it goes (a key holds no zero byte); only equal beginnings compare whole.
+        struct Entry {
+            uint64_t head;
+            uint32_t url;
+        };
+        std::vector<Entry> entries(names.size());
+        for (uint32_t i = 0; i < entries.size(); ++i) {
+            uint64_t head = 0;
+            for (uint32_t b = 0; b < 8; ++b)
+                head = head << 8 | (b < names[i].keySize ? uint8_t(names[i].key[b]) : 0);
+            entries[i] = Entry{head, i};
+        }
+        std::sort(entries.begin(), entries.end(), [&names](const Entry& a, const Entry& b) {
+            return a.head != b.head ? a.head < b.head : NameLess(names[a.url], names[b.url]);
+        });
+        m_order.resize(entries.size());
+        for (uint32_t r = 0; r < entries.size(); ++r)
+            m_order[r] = entries[r].url;
     }
     std::vector<uint32_t> rank(m_order.size());
     for (uint32_t r = 0; r < m_order.size(); ++r)

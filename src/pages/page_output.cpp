@@ -58,7 +58,7 @@ void TChunk::WriteFinished(QFileDevice& file)
         return;
     if (m_finished == m_bytes.size()) {
         WritePageBytes(file, m_bytes);
-        m_bytes.truncate(0); // keeps the room for the next chunks
+        Clear();
     } else {
         WritePageBytes(file, QByteArrayView(m_bytes).first(m_finished));
         m_bytes.remove(0, m_finished);
@@ -66,9 +66,9 @@ void TChunk::WriteFinished(QFileDevice& file)
     m_finished = 0;
 }
 
-void WriteThrough(QFileDevice& file, const std::function<void(TChunk&)>& write)
+void WriteThrough(QFileDevice& file, TChunk& chunk, const std::function<void(TChunk&)>& write)
 {
-    TChunk chunk;
+    chunk.Clear();
     try {
         write(chunk);
     } catch (...) {
@@ -77,9 +77,16 @@ void WriteThrough(QFileDevice& file, const std::function<void(TChunk&)>& write)
         } catch (...) {
             // The first failure is the one to report.
         }
+        chunk.Clear();
         throw;
     }
-    chunk.WriteFinished(file);
+    try {
+        chunk.WriteFinished(file);
+    } catch (...) {
+        chunk.Clear();
+        throw;
+    }
+    chunk.Clear();
 }
 
 void WritePageBytes(QFileDevice& file, QByteArrayView bytes)

@@ -46,6 +46,12 @@ public:
     // All bytes held, the finished chunks first.
     const QByteArray& Bytes() const { return m_bytes; }
 
+    // Drops everything held, keeping the room.
+    void Clear()
+    {
+        m_bytes.truncate(0);
+        m_finished = 0;
+    }
     // Finishes the chunk in progress with one more CR LF.
     void EndChunk();
     // Appends the finished chunks of another chunk as finished chunks.
@@ -62,10 +68,11 @@ private:
     qsizetype m_finished = 0; // the finished chunks' bytes at the start of m_bytes
 };
 
-// Runs write with a chunk and writes what it finished into the file. When write fails, the
-// chunks finished before the failure are written all the same, as one by one they would have
-// been, and the failure goes on.
-void WriteThrough(QFileDevice& file, const std::function<void(TChunk&)>& write);
+// Runs write with chunk, emptied first, and writes what it finished into the file. When write
+// fails, the chunks finished before the failure are written all the same, as one by one they
+// would have been, and the failure goes on. The chunk is left empty, keeping its room for the
+// next page.
+void WriteThrough(QFileDevice& file, TChunk& chunk, const std::function<void(TChunk&)>& write);
 
 // Writes bytes to a page file, the byte-order mark first when the file is still empty; raises
 // EInOutError on a failed write.

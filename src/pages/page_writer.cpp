@@ -244,7 +244,7 @@ void TPageWriter::GenerateQuickLinksPage(int32_t pageId, QFileDevice& file)
     if (!OpenTemplate(pageId))
         return;
     Closer closeTemplate{qryTmpl, qryKat};
-    WriteThrough(file, [&](TChunk& chunk) { writeQuickLinks(chunk, file); });
+    WriteThrough(file, m_chunk, [&](TChunk& chunk) { writeQuickLinks(chunk, file); });
 }
 
 void TPageWriter::writeQuickLinks(TChunk& chunk, QFileDevice& file)
@@ -357,7 +357,7 @@ void TPageWriter::GenerateFreePage(int32_t pageId, QFileDevice& file)
         ids.push_back(m.CatID);
     const TPageLinks pageLinks(*m_links, ids);
 
-    WriteThrough(file, [&](TChunk& chunk) {
+    WriteThrough(file, m_chunk, [&](TChunk& chunk) {
         size_t current = 0;
         bool indexWritten = false;
         uint8_t columns = 0;

@@ -81,6 +81,7 @@ private:
     QString footerText(bool mail) const;
     void writeQuickLinks(TChunk& chunk, QFileDevice& file);
     std::unique_ptr<TCategoryLinks> m_links; // reads through qryUrl
+    TChunk m_chunk; // the pages' output, its room kept from page to page
 
 };
 
