@@ -730,8 +730,8 @@ bool report(const char* what, const Result& r, qint64 bytes, int pages, bool lim
                 r.reference, r.plan == Plan::Bulk ? "in bulk" : "per category", double(bytes) * pages / 1e6, ratio,
                 ok ? "" : "  (over the limit)");
     if (r.peakMb >= 0)
-        std::printf("%-44s peak memory %.1f MB above the base (SQLite's own up to %.1f MB); the page is %.2f MB\n", "",
-                    r.peakMb, r.enginePeakMb, double(bytes) / 1e6);
+        std::printf("%-44s peak memory %.1f MB above the base (SQLite's own up to %.1f MB); the page is %.1f kB\n", "",
+                    r.peakMb, r.enginePeakMb, double(bytes) / 1e3);
     return ok;
 }
 
@@ -889,11 +889,12 @@ int main(int argc, char** argv)
     // load of the machine. On the first turn the reference runs with both plans, its pages are
     // checked, and the faster plan is the one it keeps. The generator's first run also gives its
     // peak memory above what the process held before it.
-    // peakPage: a page whose generation's peak memory is measured in a process of its own.
+    // peakPage: a page whose generation's peak memory is measured in a process of its own (0:
+    // the run of (c)).
     auto compare = [&](const std::function<double()>& generatorRun, const std::vector<PageDef>& pages, bool oneRun,
                        int peakPage) {
         double peakMb = -1, enginePeakMb = -1;
-        if (peakPage != 0) {
+        {
             QProcess child;
             child.start(QCoreApplication::applicationFilePath(),
                         {QStringLiteral("--peak"), dir.path(), QString::number(peakPage)});
@@ -940,7 +941,7 @@ int main(int argc, char** argv)
             }
             return t;
         },
-        run, true, 0);
+        run, true, 0); // the four quarters' peaks below; the whole run's, as one run, apart
     qint64 total = 0;
     for (const PageDef& p : run)
         total += QFileInfo(outDir + QStringLiteral("/page%1.htm").arg(p.id)).size();
