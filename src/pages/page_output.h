@@ -33,14 +33,11 @@ public:
     void AddText(const QString& text) { Add(text); }
     // Appends the UTF-8 pieces + CR LF.
     void AddLine(std::initializer_list<QByteArrayView> pieces);
-    // Appends bytes made by another chunk.
-    void AddBytes(QByteArrayView bytes) { m_bytes += bytes; }
     // Room for size more bytes at the end, for the caller to fill.
     char* Extend(qsizetype size);
 
-    // The bytes of the chunk in progress (after the finished ones).
+    // All bytes held; a size taken before appending lets Truncate drop what came after it.
     qsizetype Size() const { return m_bytes.size(); }
-    bool IsEmpty() const { return m_bytes.size() == m_finished; }
     // Drops what was appended after a size taken earlier, within the chunk in progress.
     void Truncate(qsizetype size) { m_bytes.truncate(std::max(size, m_finished)); }
     // All bytes held, the finished chunks first.
