@@ -1,4 +1,5 @@
-// Generating large pages, beside the best plain program for the same pages (see PlainWriter):
+// Generating large pages, beside the best plain program for the same pages (see PlainWriter and
+// AllLinks):
 //   (a) a Quick Links page with all 500 categories and an index of 4 columns;
 //   (b) a free page with 500 category macros, an index macro and 2,000 URL macros;
 //   (c) "All pages in scope" over 200 pages of those two kinds (alternating), each choosing 25
@@ -8,16 +9,18 @@
 // The link database holds 500 categories and 200,000 memberships (100,000 URLs in two
 // categories each). Prints, for each, the generator's and the reference's time (medians of
 // several runs in this process, taken in turns) and their ratio, which must stay within 2 for
-// (a) and (c), and the peak memory after a quarter, half, three quarters and all of the first
-// run of (c), which must not grow with the number of pages generated. Exits with 1 when a limit
-// is broken.
+// (a), (b) and (c); the generator's peak memory above the process's base in its first run of
+// each; and the peak memory after a quarter, half, three quarters and all of the first run of
+// (c), which must not grow with the number of pages generated. Exits with 1 when a limit is
+// broken.
 //
-// Run a Release build: cmake -S . -B build-rel -G Ninja -DCMAKE_BUILD_TYPE=Release
+// Run a Release build: cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release
 #include "app/config.h"
 #include "app/main_window.h"
 #include "db/catalogue.h"
 #include "db/database.h"
 #include "db/field.h"
+#include "db/nocase.h"
 #include "db/query.h"
 #include "pages/generate_dialog.h"
 #include "pages/page_output.h"
@@ -35,8 +38,6 @@
 #include <QRadioButton>
 #include <QString>
 #include <QTemporaryDir>
-
-#include "db/nocase.h"
 
 #include <sqlite3.h>
 #include <fcntl.h>
@@ -164,13 +165,18 @@ void addPages(Raw& db, const QString& dir, const std::vector<PageDef>& defs)
 
 // ---- the reference: the best plain program for the same pages ----
 //
-// It opens the file with the program's connection settings, reads each row the page shows once,
-// builds the HTML itself and writes it with one write. It has two read plans for the links of
-// a page's categories: a sorted query per category, and one pass over all memberships sorted in
-// memory by the query's order (Navn without regard to ASCII case, then ID, then Url); each
-// scenario's reference time is that of its faster plan.
+// It opens the file with the program's connection settings, builds the HTML itself, streams a
+// page into one buffer and replaces the page's file with one write, as durably as the program
+// does. It has two read plans for the links of a page's categories:
+//   - per category: the sorted query of each category, as few categories want;
+//   - in bulk: URL, GRUPPE and KATEGORI read once each by a sequential scan (no join, no query
+//     per category), the URLs ordered once in memory by the folded copy of their names that
+//     the file keeps (Navn_fold in plain byte order, then ID), each URL's link formatted once, the memberships
+//     bucketed by category in one pass in that order; a run of pages reads them once for all
+//     its pages, URL macros included.
+// Each scenario's reference time is that of its faster plan.
 
-enum class Plan { PerCategory, OnePass };
+enum class Plan { PerCategory, Bulk };
 
 struct Settings {
     std::string background, bgColor, email, date;
@@ -208,33 +214,11 @@ std::string_view text(sqlite3_stmt* st, int col)
     return p ? std::string_view(p, std::size_t(sqlite3_column_bytes(st, col))) : std::string_view();
 }
 
-// Cuts what was appended to out since start at 255 characters.
-void cut255(std::string& out, std::size_t start)
-{
-    if (out.size() - start <= 255)
-        return;
-    std::size_t chars = 0;
-    for (std::size_t i = start; i < out.size(); ++i)
-        if ((static_cast<unsigned char>(out[i]) & 0xC0) != 0x80 && chars++ == 255) {
-            out.resize(i);
-            return;
-        }
-}
-
 template <class... Parts>
 void line(std::string& out, const Parts&... parts)
 {
-    const std::size_t start = out.size();
     (out.append(parts), ...);
     out.append("\r\n");
-    cut255(out, start);
-}
-
-// The program's case-free order of names (db/nocase.h).
-int nocase(std::string_view a, std::string_view b)
-{
-    return db::CompareNoCaseUtf8(QByteArrayView(a.data(), qsizetype(a.size())),
-                                 QByteArrayView(b.data(), qsizetype(b.size())));
 }
 
 std::vector<std::string> splitLines(std::string_view t)
@@ -291,6 +275,120 @@ int number(std::string_view t)
     return v;
 }
 
+// Every link read once: what the bulk plan holds for a run.
+class AllLinks {
+public:
+    void read(sqlite3_stmt* names, sqlite3_stmt* urls, sqlite3_stmt* members)
+    {
+        *this = AllLinks();
+        while (sqlite3_step(names) == SQLITE_ROW) {
+            const int id = sqlite3_column_int(names, 0);
+            if (std::size_t(id) >= m_catName.size())
+                m_catName.resize(std::size_t(id) + 1);
+            m_catName[std::size_t(id)] = std::string(text(names, 1));
+        }
+        struct Key {
+            std::uint32_t key, size;
+            int id;
+        };
+        std::string keys;
+        std::vector<Key> order;
+        while (sqlite3_step(urls) == SQLITE_ROW) {
+            const int id = sqlite3_column_int(urls, 0);
+            const std::string_view url = text(urls, 1), navn = text(urls, 2), fold = text(urls, 3);
+            if (std::size_t(id) >= m_urlAt.size())
+                m_urlAt.resize(std::size_t(id) + 1, -1);
+            m_urlAt[std::size_t(id)] = int(m_link.size());
+            const std::size_t at = m_arena.size();
+            m_arena.append("<a href=\"").append(url).append("\">").append(navn).append("</a>");
+            m_link.push_back({at, m_arena.size() - at, url.size()});
+            order.push_back({std::uint32_t(keys.size()), std::uint32_t(fold.size()), id});
+            keys.append(fold);
+        }
+        // The folded names by their bytes, the shorter first (no name is null here). Sorted by
+        // their first eight bytes as a number first; only equal beginnings compare whole.
+        struct Entry {
+            std::uint64_t head;
+            std::uint32_t url;
+        };
+        std::vector<Entry> entries(order.size());
+        for (std::uint32_t i = 0; i < entries.size(); ++i) {
+            std::uint64_t head = 0;
+            for (std::uint32_t b = 0; b < 8; ++b)
+                head = head << 8 | (b < order[i].size ? std::uint8_t(keys[order[i].key + b]) : 0);
+            entries[i] = {head, i};
+        }
+        std::sort(entries.begin(), entries.end(), [&](const Entry& x, const Entry& y) {
+            if (x.head != y.head)
+                return x.head < y.head;
+            const Key& a = order[x.url];
+            const Key& b = order[y.url];
+            if (const int c = std::memcmp(keys.data() + a.key, keys.data() + b.key, std::min(a.size, b.size)))
+                return c < 0;
+            return a.size != b.size ? a.size < b.size : a.id < b.id;
+        });
+        std::vector<std::uint32_t> byName(entries.size());
+        for (std::uint32_t r = 0; r < entries.size(); ++r)
+            byName[r] = entries[r].url;
+        std::vector<std::uint32_t> rank(byName.size());
+        for (std::uint32_t r = 0; r < byName.size(); ++r)
+            rank[byName[r]] = r;
+        std::vector<Link> ranked(m_link.size());
+        for (std::uint32_t r = 0; r < byName.size(); ++r)
+            ranked[r] = m_link[byName[r]];
+        m_ranked = std::move(ranked);
+        std::vector<std::pair<int, std::uint32_t>> pairs;
+        while (sqlite3_step(members) == SQLITE_ROW) {
+            const int id = sqlite3_column_int(members, 0), cat = sqlite3_column_int(members, 1);
+            if (std::size_t(id) < m_urlAt.size() && m_urlAt[std::size_t(id)] >= 0 && std::size_t(cat) < m_catName.size())
+                pairs.emplace_back(cat, rank[std::size_t(m_urlAt[std::size_t(id)])]);
+        }
+        m_start.assign(m_catName.size() + 1, 0);
+        for (const auto& p : pairs)
+            ++m_start[std::size_t(p.first) + 1];
+        for (std::size_t c = 1; c < m_start.size(); ++c)
+            m_start[c] += m_start[c - 1];
+        m_members.resize(pairs.size());
+        std::vector<std::uint32_t> next(m_start.begin(), m_start.end() - 1);
+        for (const auto& p : pairs)
+            m_members[next[std::size_t(p.first)]++] = p.second;
+        for (std::size_t c = 0; c + 1 < m_start.size(); ++c)
+            std::sort(m_members.begin() + m_start[c], m_members.begin() + m_start[c + 1]);
+    }
+    int count(int cat) const
+    {
+        return std::size_t(cat) + 1 < m_start.size() ? int(m_start[std::size_t(cat) + 1] - m_start[std::size_t(cat)]) : 0;
+    }
+    const std::string& name(int cat) const { return m_catName[std::size_t(cat)]; }
+    // The category's link lines: prefix, link, suffix, CR LF.
+    void lines(std::string& out, int cat, std::string_view prefix, std::string_view suffix) const
+    {
+        for (std::uint32_t i = m_start[std::size_t(cat)]; i < m_start[std::size_t(cat) + 1]; ++i) {
+            const Link& l = m_ranked[m_members[i]];
+            out.append(prefix).append(m_arena, l.at, l.size).append(suffix).append("\r\n");
+        }
+    }
+    // The URL macro's link of a URL id; empty when there is none.
+    std::string_view link(int id) const
+    {
+        if (std::size_t(id) >= m_urlAt.size() || m_urlAt[std::size_t(id)] < 0)
+            return {};
+        const Link& l = m_link[std::size_t(m_urlAt[std::size_t(id)])];
+        return std::string_view(m_arena).substr(l.at, l.size);
+    }
+
+private:
+    struct Link {
+        std::size_t at, size, urlSize;
+    };
+    std::string m_arena;               // the formatted links
+    std::vector<Link> m_link;          // in the order read
+    std::vector<Link> m_ranked;        // in name order
+    std::vector<int> m_urlAt;          // URL id -> m_link, -1 for none
+    std::vector<std::string> m_catName; // by category id
+    std::vector<std::uint32_t> m_start, m_members;
+};
+
 class PlainWriter {
 public:
     PlainWriter(const QString& file, Settings settings) : m_settings(std::move(settings))
@@ -309,7 +407,8 @@ public:
         m_links = std::make_unique<Stmt>(m_db, "SELECT D.Url, D.Navn, D2.Kategori FROM URL D, GRUPPE D1, KATEGORI D2 "
                                                "WHERE D1.ID = D.ID AND D1.KatID = ?1 AND D2.KatID = D1.KatID "
                                                "ORDER BY D.Navn_fold, D.ID, D.Url");
-        m_all = std::make_unique<Stmt>(m_db, "SELECT D1.KatID, D.ID, D.Url, D.Navn FROM GRUPPE D1, URL D WHERE D.ID = D1.ID");
+        m_urls = std::make_unique<Stmt>(m_db, "SELECT ID, Url, Navn, Navn_fold FROM URL");
+        m_members = std::make_unique<Stmt>(m_db, "SELECT ID, KatID FROM GRUPPE");
         m_names = std::make_unique<Stmt>(m_db, "SELECT KatID, Kategori FROM KATEGORI");
         m_side = std::make_unique<Stmt>(m_db, "SELECT 1 FROM SIDE WHERE Id = ?1");
         m_data = std::make_unique<Stmt>(m_db, "SELECT Data FROM DATA WHERE ID = ?1");
@@ -320,7 +419,8 @@ public:
         m_tmpl.reset();
         m_kat.reset();
         m_links.reset();
-        m_all.reset();
+        m_urls.reset();
+        m_members.reset();
         m_names.reset();
         m_side.reset();
         m_data.reset();
@@ -328,10 +428,18 @@ public:
         sqlite3_close_v2(m_db);
     }
 
-    // Writes the page of this id and kind to file with the given read plan.
-    void page(int id, int kind, Plan plan, const QString& file)
+    // A run of pages with the given read plan; the bulk plan reads every link here.
+    void beginRun(Plan plan)
     {
         m_plan = plan;
+        if (plan == Plan::Bulk)
+            m_all.read(m_names->get(), m_urls->get(), m_members->get());
+    }
+    void endRun() { m_all = AllLinks(); }
+
+    // Writes the page of this id and kind to file.
+    void page(int id, int kind, const QString& file)
+    {
         m_out.clear();
         if (kind == 2)
             quickLinks(id);
@@ -343,8 +451,8 @@ public:
         const QByteArray temp = final + ".new";
         const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         bool ok = fd >= 0;
-        if (ok && !m_out.empty())
-            ok = ::write(fd, "\xEF\xBB\xBF", 3) == 3 && ::write(fd, m_out.data(), m_out.size()) == ssize_t(m_out.size());
+        if (ok && m_out.size() > 3)
+            ok = ::write(fd, m_out.data(), m_out.size()) == ssize_t(m_out.size());
         ok = ok && ::fsync(fd) == 0;
         if (fd >= 0)
             ::close(fd);
@@ -360,53 +468,6 @@ public:
     }
 
 private:
-    struct Link {
-        std::size_t url, urlSize, navn, navnSize;
-        int id;
-    };
-
-    std::string_view at(std::size_t offset, std::size_t size) const { return {m_arena.data() + offset, size}; }
-
-    // One pass over the memberships, keeping the links of the wanted categories sorted.
-    void readAll(const std::vector<int>& wanted)
-    {
-        m_arena.clear();
-        m_byCat.clear();
-        m_catNames.clear();
-        for (int k : wanted)
-            m_byCat.emplace(k, std::vector<Link>());
-        sqlite3_stmt* n = m_names->get();
-        while (sqlite3_step(n) == SQLITE_ROW)
-            if (m_byCat.count(sqlite3_column_int(n, 0)))
-                m_catNames[sqlite3_column_int(n, 0)] = std::string(text(n, 1));
-        sqlite3_stmt* st = m_all->get();
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            auto it = m_byCat.find(sqlite3_column_int(st, 0));
-            if (it == m_byCat.end())
-                continue;
-            const std::string_view url = text(st, 2), navn = text(st, 3);
-            Link l{m_arena.size(), url.size(), m_arena.size() + url.size(), navn.size(), sqlite3_column_int(st, 1)};
-            m_arena.append(url).append(navn);
-            it->second.push_back(l);
-        }
-        for (auto& [cat, links] : m_byCat)
-            std::sort(links.begin(), links.end(), [this](const Link& a, const Link& b) {
-                if (int c = nocase(at(a.navn, a.navnSize), at(b.navn, b.navnSize)))
-                    return c < 0;
-                if (a.id != b.id)
-                    return a.id < b.id;
-                return at(a.url, a.urlSize) < at(b.url, b.urlSize);
-            });
-    }
-
-    void linkLine(std::string& out, std::string_view url, std::string_view navn, bool list)
-    {
-        if (list)
-            line(out, "<li><a href=\"", url, "\">", navn, "</a>");
-        else
-            line(out, "<a href=\"", url, "\">", navn, "</a><br>");
-    }
-
     // The heading and links of a category; the number of links.
     int links(std::string& out, int cat, const std::string& head, const std::string& list)
     {
@@ -420,20 +481,20 @@ private:
                     if (!list.empty())
                         line(out, "<", list, ">");
                 }
-                linkLine(out, text(st, 0), text(st, 1), !list.empty());
+                if (!list.empty())
+                    line(out, "<li><a href=\"", text(st, 0), "\">", text(st, 1), "</a>");
+                else
+                    line(out, "<a href=\"", text(st, 0), "\">", text(st, 1), "</a><br>");
             }
         } else {
-            auto it = m_byCat.find(cat);
-            auto name = m_catNames.find(cat);
-            if (it == m_byCat.end() || name == m_catNames.end() || it->second.empty())
+            count = m_all.count(cat);
+            if (count == 0)
                 return 0;
             if (!head.empty())
-                line(out, "<", head, ">", name->second, "</", head, ">");
+                line(out, "<", head, ">", m_all.name(cat), "</", head, ">");
             if (!list.empty())
                 line(out, "<", list, ">");
-            for (const Link& l : it->second)
-                linkLine(out, at(l.url, l.urlSize), at(l.navn, l.navnSize), !list.empty());
-            count = int(it->second.size());
+            m_all.lines(out, cat, list.empty() ? "" : "<li>", list.empty() ? "<br>" : "");
         }
         if (count > 0 && !list.empty())
             line(out, "</", list, ">");
@@ -494,46 +555,50 @@ private:
             cats.emplace_back(sqlite3_column_int(k, 0), std::string(text(k, 1)));
         if (cats.empty())
             return;
-        if (m_plan == Plan::OnePass) {
-            std::vector<int> wanted;
-            for (const auto& c : cats)
-                wanted.push_back(c.first);
-            readAll(wanted);
-        }
 
-        // The sections first: the index names the categories that have links.
-        std::string sections;
-        std::vector<std::string> titles;
-        for (const auto& [cat, name] : cats) {
-            const std::size_t start = sections.size();
-            if (index != 0)
-                line(sections, "<a name=\"", name, "\"</a>");
-            if (links(sections, cat, head, list) == 0) {
-                sections.resize(start);
-                continue;
-            }
-            titles.push_back(name);
-            line(sections, separator);
-            if (index != 0)
-                line(sections, "<a href=\"#Index\"><i>Index</i></a><br>");
-            sections.append("\r\n");
-        }
+        m_out.append("\xEF\xBB\xBF");
         skeletonHead(title);
         line(m_out, "<h1>", heading, "</h1>");
+        // The index names the categories that have links: the bulk plan knows them at once,
+        // per category the sections are held until the index is written.
+        std::vector<std::string> titles;
+        std::string held;
+        for (const auto& [cat, name] : cats) {
+            if (m_plan == Plan::Bulk) {
+                if (m_all.count(cat) > 0)
+                    titles.push_back(name);
+            } else if (section(held, cat, name, index, head, list, separator)) {
+                titles.push_back(name);
+            }
+        }
         indexTable(m_out, index, titles);
         m_out.append("\r\n");
-        m_out.append(sections);
-        std::string footer = "<p><address>\r\nLast updated " + m_settings.date;
+        if (m_plan == Plan::Bulk)
+            for (const auto& [cat, name] : cats)
+                section(m_out, cat, name, index, head, list, separator);
+        else
+            m_out.append(held);
+        m_out.append("<p><address>\r\nLast updated ").append(m_settings.date);
         if (mail)
-            footer += " by <a href=\"mailto:" + m_settings.email + "\">" + m_settings.email + "</a>\r\n";
-        footer += "</address>";
-        const std::size_t start = m_out.size();
-        m_out.append(footer);
-        cut255(m_out, start);
-        line(m_out, "");
-        line(m_out, "</body>");
-        line(m_out, "</html>");
-        m_out.append("\r\n");
+            m_out.append(" by <a href=\"mailto:").append(m_settings.email).append("\">").append(m_settings.email).append("</a>\r\n");
+        m_out.append("</address>\r\n</body>\r\n</html>\r\n\r\n");
+    }
+
+    bool section(std::string& out, int cat, const std::string& name, int index, const std::string& head,
+                 const std::string& list, const std::string& separator)
+    {
+        const std::size_t start = out.size();
+        if (index != 0)
+            line(out, "<a name=\"", name, "\"</a>");
+        if (links(out, cat, head, list) == 0) {
+            out.resize(start);
+            return false;
+        }
+        line(out, separator);
+        if (index != 0)
+            line(out, "<a href=\"#Index\"><i>Index</i></a><br>");
+        out.append("\r\n");
+        return true;
     }
 
     void freePage(int id)
@@ -551,7 +616,6 @@ private:
         };
         std::vector<Macro> macros;
         std::vector<std::string> titles;
-        std::vector<int> wanted;
         for (std::size_t i = 0; i < lines.size(); ++i) {
             const std::size_t at = lines[i].find("<<CatID");
             if (at == std::string::npos)
@@ -560,11 +624,10 @@ private:
             if (const int cat = number(a.at(0))) {
                 macros.push_back({cat, a.at(1), a.at(2), a.at(3), i});
                 titles.push_back(a.at(3));
-                wanted.push_back(cat);
             }
         }
-        if (m_plan == Plan::OnePass)
-            readAll(wanted);
+        if (!lines.empty())
+            m_out.append("\xEF\xBB\xBF");
         std::size_t current = 0;
         bool indexWritten = false;
         int columns = 0;
@@ -585,14 +648,17 @@ private:
                 }
                 if (current + 1 < macros.size())
                     ++current;
+            } else if (l.find("<<") == std::string::npos) {
+                m_out.append(l);
             } else {
-                m_out.append(l.find("<<") == std::string::npos ? l : expand(l));
+                expand(l);
             }
             m_out.append("\r\n");
         }
     }
 
-    std::string expand(std::string l)
+    // An ordinary line with its URL and date macros expanded, appended to the page.
+    void expand(std::string l)
     {
         std::size_t start = l.find("<<UrlID=");
         while (start != std::string::npos) {
@@ -602,28 +668,27 @@ private:
             std::size_t comma = l.find(',', start);
             if (comma == std::string::npos || comma > end)
                 comma = end;
-            sqlite3_stmt* u = m_url->bind(number(std::string_view(l).substr(start, comma - start)));
+            const int urlId = number(std::string_view(l).substr(start, comma - start));
             std::string replacement;
-            if (sqlite3_step(u) == SQLITE_ROW) {
+            if (m_plan == Plan::Bulk) {
+                replacement = m_all.link(urlId);
+            } else if (sqlite3_stmt* u = m_url->bind(urlId); sqlite3_step(u) == SQLITE_ROW) {
                 replacement.append("<a href=\"").append(text(u, 0)).append("\">").append(text(u, 1)).append("</a>");
-                cut255(replacement, 0);
             }
             l.replace(start, end + 2 - start, replacement);
             start = l.find("<<UrlID=", start + replacement.size());
         }
         for (std::size_t at = l.find("<<Date>>"); at != std::string::npos; at = l.find("<<Date>>", at + m_settings.date.size()))
             l.replace(at, 8, m_settings.date);
-        return l;
+        m_out.append(l);
     }
 
     sqlite3* m_db = nullptr;
     Settings m_settings;
     Plan m_plan = Plan::PerCategory;
-    std::unique_ptr<Stmt> m_tmpl, m_kat, m_links, m_all, m_names, m_side, m_data, m_url;
+    std::unique_ptr<Stmt> m_tmpl, m_kat, m_links, m_urls, m_members, m_names, m_side, m_data, m_url;
     std::string m_out;
-    std::string m_arena;
-    std::unordered_map<int, std::vector<Link>> m_byCat;
-    std::unordered_map<int, std::string> m_catNames;
+    AllLinks m_all;
 };
 
 QByteArray fileBytes(const QString& file)
@@ -649,15 +714,50 @@ double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
-// Prints one line; limited: the ratio must stay within kRatioLimit.
-bool report(const char* what, double generator, double reference, Plan plan, qint64 bytes, bool limited)
+struct Result {
+    double generator, reference;
+    Plan plan;
+    double peakMb; // the generator's peak memory above the program's base, measured apart
+    double enginePeakMb; // of it, at most what SQLite took (its page cache, mostly)
+};
+
+// Prints one line; limited: the ratio must stay within kRatioLimit. bytes: of one page (on average),
+// written pages times.
+bool report(const char* what, const Result& r, qint64 bytes, int pages, bool limited)
 {
-    const double ratio = generator / reference;
+    const double ratio = r.generator / r.reference;
     const bool ok = !limited || ratio <= kRatioLimit;
-    std::printf("%-46s generator %8.4f s  reference %8.4f s (%-12s)  %8.3f MB  ratio %5.2f%s\n", what, generator,
-                reference, plan == Plan::OnePass ? "one pass" : "per category", double(bytes) / 1e6, ratio,
+    std::printf("%-44s generator %7.4f s  reference %7.4f s (%-12s)  %8.3f MB  ratio %5.2f%s\n", what, r.generator,
+                r.reference, r.plan == Plan::Bulk ? "in bulk" : "per category", double(bytes) * pages / 1e6, ratio,
                 ok ? "" : "  (over the limit)");
+    if (r.peakMb >= 0)
+        std::printf("%-44s peak memory %.1f MB above the base (SQLite's own up to %.1f MB); the page is %.1f kB\n", "",
+                    r.peakMb, r.enginePeakMb, double(bytes) / 1e3);
     return ok;
+}
+
+// Resident memory now, in kB, after the process's high-water mark was set back to it.
+long resetPeakKb()
+{
+    if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", f);
+        std::fclose(f);
+    }
+    return bench::currentRssKb();
+}
+
+// The process's high-water mark of resident memory, in kB.
+long highWaterKb()
+{
+    long kb = 0;
+    if (FILE* f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f))
+            if (std::sscanf(line, "VmHWM: %ld", &kb) == 1)
+                break;
+        std::fclose(f);
+    }
+    return kb;
 }
 
 // The pages of the benchmark: the two big ones, then the 200 of the run.
@@ -706,6 +806,40 @@ int main(int argc, char** argv)
         return 0;
     }
 
+    // The peak memory of one generation of a page, measured in a process of its own so that
+    // nothing generated before counts: the high-water mark above what the program holds with
+    // its main window and the dialog open, in kB, on the standard output.
+    if (argc == 4 && QByteArray(argv[1]) == "--peak") {
+        vcl::Application.SetExeName(QString::fromLocal8Bit(argv[2]) + QStringLiteral("/VORNALIS"));
+        pages::RegisterTools();
+        auto* main = new app::TfrmMain();
+        main->qrySide->Close();
+        // Page 0: "All pages in scope" over the pages of (c), in one run.
+        const int page = std::atoi(argv[3]);
+        main->qrySide->SQL = QStringList{page == 0 ? QStringLiteral("Select * from SIDE where Id >= 100 order by Id")
+                                                   : QStringLiteral("Select * from SIDE order by Id")};
+        main->qrySide->Open();
+        if (page != 0)
+            selectPage(*main, page);
+        long peak = 0;
+        sqlite3_int64 engine = 0;
+        {
+            pages::TdlgGen dialog;
+            dialog.All->setChecked(page == 0);
+            const long base = resetPeakKb();
+            const sqlite3_int64 engineBase = sqlite3_memory_used();
+            sqlite3_memory_highwater(1);
+            if (!vcl::Guard([&] { dialog.OKBtnClick(page == 0 ? dialog.OKBtn : nullptr); }))
+                return 2;
+            peak = highWaterKb() - base;
+            engine = (sqlite3_memory_highwater(0) - engineBase) / 1024;
+        }
+        std::printf("%ld %lld\n", peak, static_cast<long long>(engine));
+        delete main;
+        vcl::Application.ReleaseWindows();
+        return 0;
+    }
+
     QTemporaryDir dir;
     QDir(dir.path()).mkdir(QStringLiteral("system"));
     QDir(dir.path()).mkdir(QStringLiteral("out"));
@@ -730,13 +864,20 @@ int main(int argc, char** argv)
     PlainWriter reference(database, Settings{config.BackGround.toStdString(), config.BGColor.toStdString(),
                                              config.email.toStdString(), pages::ShortDate().toStdString()});
     const QString refFile = refDir + QStringLiteral("/page.htm");
-    // One run of the reference over the pages; check: every page it writes must be the
-    // generator's byte for byte.
-    auto referenceRun = [&](const std::vector<PageDef>& pages, Plan plan, bool check) {
+    // The reference over the pages; check: every page it writes must be the generator's byte for
+    // byte. oneRun: the pages are one run (links read once in bulk for all of them), as "All
+    // pages in scope" over them would be; otherwise each page is a run of its own, as each
+    // Generate of the current page is.
+    auto referenceRun = [&](const std::vector<PageDef>& pages, Plan plan, bool oneRun, bool check) {
         double t = 0;
-        for (const PageDef& p : pages) {
+        for (std::size_t i = 0; i < pages.size(); ++i) {
+            const PageDef& p = pages[i];
             const auto t0 = Clock::now();
-            reference.page(p.id, p.kind, plan, refFile);
+            if (i == 0 || !oneRun)
+                reference.beginRun(plan);
+            reference.page(p.id, p.kind, refFile);
+            if (i + 1 == pages.size() || !oneRun)
+                reference.endRun();
             t += seconds(Clock::now() - t0);
             if (check && fileBytes(refFile) != fileBytes(outDir + QStringLiteral("/page%1.htm").arg(p.id))) {
                 std::fprintf(stderr, "page %d: the reference's bytes differ from the generator's\n", p.id);
@@ -747,22 +888,35 @@ int main(int argc, char** argv)
     };
     // The generator and the reference run in turns, kRuns times each, so that both meet the same
     // load of the machine. On the first turn the reference runs with both plans, its pages are
-    // checked, and the faster plan is the one it keeps.
-    struct Result {
-        double generator, reference;
-        Plan plan;
-    };
-    auto compare = [&](const std::function<double()>& generatorRun, const std::vector<PageDef>& pages) {
+    // checked, and the faster plan is the one it keeps. The generator's first run also gives its
+    // peak memory above what the process held before it.
+    // peakPage: a page whose generation's peak memory is measured in a process of its own (0:
+    // the run of (c)).
+    auto compare = [&](const std::function<double()>& generatorRun, const std::vector<PageDef>& pages, bool oneRun,
+                       int peakPage) {
+        double peakMb = -1, enginePeakMb = -1;
+        {
+            QProcess child;
+            child.start(QCoreApplication::applicationFilePath(),
+                        {QStringLiteral("--peak"), dir.path(), QString::number(peakPage)});
+            if (!child.waitForFinished(-1) || child.exitCode() != 0) {
+                std::fprintf(stderr, "measuring the peak memory failed\n");
+                std::exit(2);
+            }
+            const QList<QByteArray> kb = child.readAllStandardOutput().trimmed().split(' ');
+            peakMb = kb.value(0).toDouble() / 1024.0;
+            enginePeakMb = kb.value(1).toDouble() / 1024.0;
+        }
         std::vector<double> g{generatorRun()};
-        const double perCategory = referenceRun(pages, Plan::PerCategory, true);
-        const double onePass = referenceRun(pages, Plan::OnePass, true);
-        const Plan best = onePass < perCategory ? Plan::OnePass : Plan::PerCategory;
-        std::vector<double> r{std::min(perCategory, onePass)};
+        const double perCategory = referenceRun(pages, Plan::PerCategory, oneRun, true);
+        const double bulk = referenceRun(pages, Plan::Bulk, oneRun, true);
+        const Plan best = bulk < perCategory ? Plan::Bulk : Plan::PerCategory;
+        std::vector<double> r{std::min(perCategory, bulk)};
         for (int k = 1; k < kRuns; ++k) {
             g.push_back(generatorRun());
-            r.push_back(referenceRun(pages, best, false));
+            r.push_back(referenceRun(pages, best, oneRun, false));
         }
-        return Result{median(g), median(r), best};
+        return Result{median(g), median(r), best, peakMb, enginePeakMb};
     };
 
     // (c) first, so that its peak memory is its own: four "All pages in scope" runs over the
@@ -788,7 +942,7 @@ int main(int argc, char** argv)
             }
             return t;
         },
-        run);
+        run, true, 0); // the four quarters' peaks below; the whole run's, as one run, apart
     qint64 total = 0;
     for (const PageDef& p : run)
         total += QFileInfo(outDir + QStringLiteral("/page%1.htm").arg(p.id)).size();
@@ -812,11 +966,11 @@ int main(int argc, char** argv)
                         std::exit(2);
                 return seconds(Clock::now() - t0);
             },
-            std::vector<PageDef>(std::size_t(repeats), big[i]));
+            std::vector<PageDef>(std::size_t(repeats), big[i]), false, big[i].id);
         const qint64 bytes = QFileInfo(outDir + QStringLiteral("/page%1.htm").arg(big[i].id)).size();
-        ok = report(names[i], one.generator, one.reference, one.plan, bytes * repeats, i == 0) && ok;
+        ok = report(names[i], one, bytes, repeats, i < 2) && ok;
     }
-    ok = report("(c) All pages in scope, 200 pages", c.generator, c.reference, c.plan, total, true) && ok;
+    ok = report("(c) All pages in scope, 200 pages", c, total / kPages, kPages, true) && ok;
 
     std::printf("peak memory after 50, 100, 150, 200 pages of (c): %ld, %ld, %ld, %ld kB\n", peaks[0], peaks[1], peaks[2],
                 peaks[3]);

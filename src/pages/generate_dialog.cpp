@@ -21,6 +21,7 @@
 namespace pages {
 
 TdlgGen* dlgGen = nullptr;
+int TdlgGen::s_running = 0;
 
 namespace {
 
@@ -68,7 +69,10 @@ TdlgGen::TdlgGen(QWidget* parent) : QDialog(parent), TPageWriter(this, MainConfi
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     // The dialog closes after OK also when the generation failed; the error has been shown then.
+    // A click that comes while the run lets messages through (a double click) is ignored.
     connect(OKBtn, &QPushButton::clicked, this, [this] {
+        if (Running())
+            return;
         vcl::Guard([this] { OKBtnClick(OKBtn); });
         accept();
     });
@@ -98,14 +102,25 @@ void TdlgGen::FormClose()
     UnprepareQueries();
 }
 
+bool TdlgGen::Running()
+{
+    return s_running != 0;
+}
+
 void TdlgGen::done(int result)
 {
+    // Closing would take the queries from under the run; the dialog closes when the run ends.
+    if (Running())
+        return;
     vcl::Guard([this] { FormClose(); });
     QDialog::done(result);
 }
 
 void TdlgGen::OKBtnClick(QObject* Sender)
 {
+    // A second run would move the list under the first one and close its queries.
+    if (Running())
+        return;
     app::TfrmMain& main = mainWindow();
     db::TQuery& side = *main.qrySide;
 
@@ -148,8 +163,15 @@ void TdlgGen::OKBtnClick(QObject* Sender)
 
     {
         vcl::TCursorScope hourglass;
+        struct RunScope {
+            RunScope() { ++s_running; }
+            ~RunScope() { --s_running; }
+        } running;
+        const bool all = Sender == OKBtn && All->isChecked();
+        // The pages of the run share the links read in bulk; the next run reads them anew.
+        const TLinkRun linkRun(Links(), all ? side.RecordCount() : 1);
         try {
-            if (Sender == OKBtn && All->isChecked()) {
+            if (all) {
                 for (side.First(); !side.Eof(); side.Next())
                     GeneratePage();
             } else {

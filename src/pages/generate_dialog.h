@@ -28,8 +28,11 @@ public:
     void FormClose();
     // Generates the current page, or with the dialog's own OK button as sender and All chosen,
     // every page of the main window's list. Any other sender (a caller's button or menu item)
-    // generates the current page whatever the choice shows.
+    // generates the current page whatever the choice shows. While a run is in progress (its
+    // Quick Links pages let messages through), a further call does nothing.
     void OKBtnClick(QObject* Sender);
+    // True while a generation run of any generator dialog is in progress.
+    static bool Running();
     // Generates the page of the main window's current list row.
     void GeneratePage();
 
@@ -38,6 +41,7 @@ protected:
 
 private:
     bool m_prepared = false;
+    static int s_running; // runs in progress: 0 or 1
 };
 
 // Set while a generator dialog exists.

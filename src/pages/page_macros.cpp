@@ -4,7 +4,6 @@
 
 #include "vcl/classes.h"
 #include "vcl/exceptions.h"
-#include "vcl/strutils.h"
 
 #include <limits>
 
@@ -144,8 +143,7 @@ void ExpandUrlMacros(QString& line, const TUrlLookup& lookup)
         QString name;
         QString replacement;
         if (lookup && lookup(id, url, name))
-            replacement = vcl::cut(QStringLiteral("<a href=\"") + url + QStringLiteral("\">") + name + QStringLiteral("</a>"),
-                                   CountedLength);
+            replacement = QStringLiteral("<a href=\"") + url + QStringLiteral("\">") + name + QStringLiteral("</a>");
         line.replace(start, end + MacroEnd.size() - start, replacement);
         start = line.indexOf(UrlIDStart, start + replacement.size());
     }

@@ -48,7 +48,7 @@ void CollectCategoryMacros(const QStringList& lines, std::vector<TCategoryMacro>
 // Looks a URL up by its ID: true with its address and link text, false when there is none.
 using TUrlLookup = std::function<bool(int32_t id, QString& url, QString& name)>;
 
-// Every "<<UrlID=" of the line becomes the link of its URL (cut at 255 characters), or nothing
+// Every "<<UrlID=" of the line becomes the whole link of its URL, or nothing
 // when there is no such URL. The id is read up to the first comma after the macro's start, or up
 // to its ">>" when no comma stands before it, so "<<UrlID=5>>" names URL 5 and no text after
 // the macro is lost. A macro without ">>" after it is left as it stands.

@@ -2,7 +2,6 @@
 
 #include "app/output_file.h"
 #include "vcl/exceptions.h"
-#include "vcl/strutils.h"
 
 #include <QFileDevice>
 #include <QLocale>
@@ -11,36 +10,86 @@
 
 namespace pages {
 
-void TChunk::Add(const QString& text)
-{
-    m_bytes += vcl::cut(text, CountedLength).toUtf8();
-}
-
 void TChunk::AddLine(std::initializer_list<QByteArrayView> pieces)
 {
-    const qsizetype start = m_bytes.size();
     for (QByteArrayView p : pieces)
         m_bytes += p;
     m_bytes += "\r\n";
-    // At most 255 characters: only a text of more bytes than that can be longer.
-    if (m_bytes.size() - start <= CountedLength)
-        return;
-    int chars = 0;
-    for (qsizetype i = start; i < m_bytes.size(); ++i)
-        if ((static_cast<unsigned char>(m_bytes[i]) & 0xC0) != 0x80 && chars++ == CountedLength) {
-            m_bytes.truncate(i);
-            return;
-        }
+}
+
+namespace {
+
+// Finished chunks are held until they make at least this many bytes.
+constexpr qsizetype kWriteSize = qsizetype(1) << 20;
+
+} // namespace
+
+char* TChunk::Extend(qsizetype size)
+{
+    const qsizetype at = m_bytes.size();
+    if (at + size > m_bytes.capacity())
+        m_bytes.reserve(std::max(at + size, 2 * m_bytes.capacity()));
+    m_bytes.resize(at + size);
+    return m_bytes.data() + at;
+}
+
+void TChunk::EndChunk()
+{
+    m_bytes += "\r\n";
+    m_finished = m_bytes.size();
+}
+
+void TChunk::AddChunks(const TChunk& other)
+{
+    m_bytes += QByteArrayView(other.m_bytes).first(other.m_finished);
+    m_finished = m_bytes.size();
 }
 
 void TChunk::WriteTo(QFileDevice& file)
 {
-    m_bytes += "\r\n";
-    WritePageBytes(file, m_bytes);
-    m_bytes.clear();
+    EndChunk();
+    if (m_finished >= kWriteSize)
+        WriteFinished(file);
 }
 
-void WritePageBytes(QFileDevice& file, const QByteArray& bytes)
+void TChunk::WriteFinished(QFileDevice& file)
+{
+    if (m_finished == 0)
+        return;
+    if (m_finished == m_bytes.size()) {
+        WritePageBytes(file, m_bytes);
+        Clear();
+    } else {
+        WritePageBytes(file, QByteArrayView(m_bytes).first(m_finished));
+        m_bytes.remove(0, m_finished);
+    }
+    m_finished = 0;
+}
+
+void WriteThrough(QFileDevice& file, TChunk& chunk, const std::function<void(TChunk&)>& write)
+{
+    chunk.Clear();
+    try {
+        write(chunk);
+    } catch (...) {
+        try {
+            chunk.WriteFinished(file);
+        } catch (...) {
+            // The first failure is the one to report.
+        }
+        chunk.Clear();
+        throw;
+    }
+    try {
+        chunk.WriteFinished(file);
+    } catch (...) {
+        chunk.Clear();
+        throw;
+    }
+    chunk.Clear();
+}
+
+void WritePageBytes(QFileDevice& file, QByteArrayView bytes)
 {
     // Browsers take the mark as the page's encoding; the page skeleton declares none.
     static const QByteArray bom("\xEF\xBB\xBF");
@@ -49,7 +98,7 @@ void WritePageBytes(QFileDevice& file, const QByteArray& bytes)
         if (file.write(bom) != bom.size())
             RaiseIOError(file);
     }
-    if (file.write(bytes) != bytes.size())
+    if (file.write(bytes.data(), bytes.size()) != bytes.size())
         RaiseIOError(file);
 }
 

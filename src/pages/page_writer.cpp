@@ -7,7 +7,6 @@
 #include "db/table.h"
 #include "vcl/application.h"
 #include "vcl/classes.h"
-#include "vcl/strutils.h"
 
 #include <QFileDevice>
 
@@ -111,8 +110,8 @@ void WritePageSkeleton(const QString& title, QStringList& lines, const app::TCon
     body += u'>';
     lines << QStringLiteral("<!doctype html public \"-//ietf//dtd html 3.0//en\" \"html.dtd\">")
           << QStringLiteral("<html>") << QStringLiteral("<head>")
-          << vcl::cut(QStringLiteral("<title>") + title + QStringLiteral("</title>"), CountedLength)
-          << QStringLiteral("</head>") << vcl::cut(body, CountedLength) << QString() << QStringLiteral("</body>")
+          << QStringLiteral("<title>") + title + QStringLiteral("</title>") << QStringLiteral("</head>") << body
+          << QString() << QStringLiteral("</body>")
           << QStringLiteral("</html>");
 }
 
@@ -141,8 +140,7 @@ void WriteIndexTable(TChunk& chunk, uint8_t columns, const QStringList& titles)
         const qsizetype take = n / columns + (k < n % columns ? 1 : 0);
         for (qsizetype i = 0; i < take; ++i, ++next) {
             const QString& t = titles[next];
-            table << vcl::cut(QStringLiteral("<a href=\"#") + t + QStringLiteral("\">") + t + QStringLiteral("</a><br>"),
-                              CountedLength);
+            table << QStringLiteral("<a href=\"#") + t + QStringLiteral("\">") + t + QStringLiteral("</a><br>");
         }
         table << QStringLiteral("</td>");
     }
@@ -176,7 +174,7 @@ TPageWriter::TPageWriter(QObject* owner, const app::TConfig& config) : m_config(
          QStringLiteral("(D.ID=:ID) AND (D1.ID = D.Skille) AND (D2.Id = D.ID)"),
          QStringLiteral("ORDER BY D.ID, D.\"Index\", D.ListeType, D.Head, D.Skille, D.Mail, D.Heading, D.ListeInd, "
                         "D1.Html, D2.Title")});
-    m_links = std::make_unique<TCategoryLinks>(owner, *qryUrl);
+    m_links = std::make_unique<TCategoryLinks>(*qryUrl);
 }
 
 void TPageWriter::PrepareQueries()
@@ -246,11 +244,14 @@ void TPageWriter::GenerateQuickLinksPage(int32_t pageId, QFileDevice& file)
     if (!OpenTemplate(pageId))
         return;
     Closer closeTemplate{qryTmpl, qryKat};
+    WriteThrough(file, m_chunk, [&](TChunk& chunk) { writeQuickLinks(chunk, file); });
+}
 
+void TPageWriter::writeQuickLinks(TChunk& chunk, QFileDevice& file)
+{
     QStringList skeleton;
     WritePageSkeleton(str(qryTmpl, "Title"), skeleton, m_config);
     const qsizetype split = headEnd(skeleton);
-    TChunk chunk;
 
     for (qsizetype i = 0; i < split; ++i)
         chunk.AddLine(skeleton[i]);
@@ -291,26 +292,31 @@ void TPageWriter::GenerateQuickLinksPage(int32_t pageId, QFileDevice& file)
         return true;
     };
 
+    // The index names the categories that have URLs. Links held in memory tell their counts at
+    // once; otherwise each category is read once, its section held until the index is written.
+    const bool holdSections = index != 0 && !m_links->OnePass();
+    TChunk held;
     if (index != 0) {
-        // The index names the categories that have URLs: each category is read once, its
-        // section held until the index is written.
-        // The held chunks lie one after another, each with its extra CR LF, as the file takes them.
         QStringList titles;
-        TChunk sections;
         for (const Chosen& c : chosen) {
-            if (section(sections, c)) {
+            if (!holdSections) {
+                if (m_links->Count(c.catId) > 0)
+                    titles << c.name;
+                continue;
+            }
+            if (section(held, c)) {
                 titles << c.name;
-                sections.AddBytes("\r\n");
+                held.EndChunk();
             }
             vcl::Application.ProcessMessages();
         }
         WriteIndexTable(chunk, uint8_t(index), titles);
-        chunk.WriteTo(file);
-        vcl::Application.ProcessMessages();
-        WritePageBytes(file, sections.Bytes());
+    }
+    chunk.WriteTo(file);
+    vcl::Application.ProcessMessages();
+    if (holdSections) {
+        chunk.AddChunks(held);
     } else {
-        chunk.WriteTo(file);
-        vcl::Application.ProcessMessages();
         for (const Chosen& c : chosen) {
             if (section(chunk, c))
                 chunk.WriteTo(file);
@@ -327,6 +333,9 @@ void TPageWriter::GenerateQuickLinksPage(int32_t pageId, QFileDevice& file)
 void TPageWriter::ExpandLineMacros(QString& line)
 {
     pages::ExpandLineMacros(line, [this](int32_t id, QString& url, QString& name) {
+        // The links held for the page know every URL.
+        if (m_links->OnePass())
+            return m_links->FindUrl(id, url, name);
         if (!tblUrl->FindKey({id}))
             return false;
         url = str(tblUrl, "Url");
@@ -348,34 +357,35 @@ void TPageWriter::GenerateFreePage(int32_t pageId, QFileDevice& file)
         ids.push_back(m.CatID);
     const TPageLinks pageLinks(*m_links, ids);
 
-    TChunk chunk;
-    size_t current = 0;
-    bool indexWritten = false;
-    uint8_t columns = 0;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        ParseIndexMacro(lines[i], columns);
-        if (columns != 0 && !indexWritten) {
-            WriteIndexTable(chunk, columns, titles);
-            indexWritten = true;
-            titles.clear();
-        } else if (!macros.empty() && macros[current].Line == i) {
-            const TCategoryMacro& m = macros[current];
-            if (indexWritten)
-                chunk.AddLine(anchorLine(m.Title));
-            const int count = WriteCategoryLinks(chunk, m.CatID, m.HeadTag, m.ListTag);
-            if (count == 0 && !m.HeadTag.isEmpty()) {
-                chunk.AddLine(u'<' + m.HeadTag + u'>' + m.Title + QStringLiteral("</") + m.HeadTag + u'>');
-                chunk.AddLine(QStringLiteral("<i>Empty category</i><p>"));
+    WriteThrough(file, m_chunk, [&](TChunk& chunk) {
+        size_t current = 0;
+        bool indexWritten = false;
+        uint8_t columns = 0;
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            ParseIndexMacro(lines[i], columns);
+            if (columns != 0 && !indexWritten) {
+                WriteIndexTable(chunk, columns, titles);
+                indexWritten = true;
+                titles.clear();
+            } else if (!macros.empty() && macros[current].Line == i) {
+                const TCategoryMacro& m = macros[current];
+                if (indexWritten)
+                    chunk.AddLine(anchorLine(m.Title));
+                const int count = WriteCategoryLinks(chunk, m.CatID, m.HeadTag, m.ListTag);
+                if (count == 0 && !m.HeadTag.isEmpty()) {
+                    chunk.AddLine(u'<' + m.HeadTag + u'>' + m.Title + QStringLiteral("</") + m.HeadTag + u'>');
+                    chunk.AddLine(QStringLiteral("<i>Empty category</i><p>"));
+                }
+                if (current + 1 < macros.size())
+                    ++current;
+            } else {
+                QString line = lines[i];
+                ExpandLineMacros(line);
+                chunk.AddText(line);
             }
-            if (current + 1 < macros.size())
-                ++current;
-        } else {
-            QString line = lines[i];
-            ExpandLineMacros(line);
-            chunk.AddText(line);
+            chunk.WriteTo(file);
         }
-        chunk.WriteTo(file);
-    }
+    });
 }
 
 void TPageWriter::QuickLinksToMacroText(int32_t pageId, QStringList& lines)
@@ -383,7 +393,8 @@ void TPageWriter::QuickLinksToMacroText(int32_t pageId, QStringList& lines)
     if (!OpenTemplate(pageId))
         return;
     Closer closeTemplate{qryTmpl, qryKat};
-    auto add = [&lines](const QString& line) { lines << vcl::cut(line, CountedLength); };
+    // The lines are whole: a cut one would break the page generated from them.
+    auto add = [&lines](const QString& line) { lines << line; };
 
     QStringList skeleton;
     WritePageSkeleton(str(qryTmpl, "Title"), skeleton, m_config);

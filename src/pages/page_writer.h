@@ -71,12 +71,17 @@ public:
     // Appends the Quick Links page's macro text to lines; nothing without a usable template.
     void QuickLinksToMacroText(int32_t pageId, QStringList& lines);
 
+    // The links of the pages' categories; a run of pages (TLinkRun) reads them once.
+    TCategoryLinks& Links() { return *m_links; }
+
 protected:
     const app::TConfig& m_config;
 
 private:
     QString footerText(bool mail) const;
+    void writeQuickLinks(TChunk& chunk, QFileDevice& file);
     std::unique_ptr<TCategoryLinks> m_links; // reads through qryUrl
+    TChunk m_chunk; // the pages' output, its room kept from page to page
 
 };
 

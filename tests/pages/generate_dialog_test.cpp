@@ -23,8 +23,10 @@
 #include <QLineEdit>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -250,6 +252,70 @@ TEST_F(GenerateDialogTest, TheMainWindowShowsTheDialogAndOkGeneratesAndCloses)
     EXPECT_EQ(bytes(pageFile("Q")), QByteArray("missing"));
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_EQ(current(), QStringLiteral("X"));
+}
+
+TEST_F(GenerateDialogTest, ASecondOkDuringARunIsIgnored)
+{
+    addPages();
+    sql("INSERT INTO CAT2TMPT (TmpltID, CatID) VALUES (1, 4)"); // a second category: messages go through between
+    open();
+    filter("in"); // E F Q X
+    select("X");
+    int clicks = 0;
+    {
+        support::WhenModal doubleClick([&clicks](QWidget* d) {
+            d->findChild<QRadioButton*>(QStringLiteral("All"))->setChecked(true);
+            QPointer<QPushButton> ok = d->findChild<QPushButton*>(QStringLiteral("OKBtn"));
+            // The second click of a double click comes while the first run lets messages through.
+            QTimer::singleShot(0, ok, [ok, &clicks] {
+                ++clicks;
+                ok->click();
+            });
+            ok->click();
+        });
+        w->Generate1->trigger();
+    }
+    EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(support::Scripted().Boxes.isEmpty()) << support::Scripted().Texts().join(u'\n').toStdString();
+    EXPECT_EQ(bytes(pageFile("Q")), QuickPage);
+    EXPECT_EQ(bytes(pageFile("F")), page({"<p><a href=\"b.htm\">Beta</a></p>", "3/5/97"}));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(current(), QStringLiteral("X"));
+    EXPECT_TRUE(w->dsSide->Enabled());
+    EXPECT_FALSE(pages::TdlgGen::Running());
+}
+
+TEST_F(GenerateDialogTest, EachRunShowsTheLinksAsTheyAreThen)
+{
+    addPages();
+    // A page over 20 categories: the run reads every link at once.
+    for (int k = 101; k <= 120; ++k) {
+        sql(QStringLiteral("INSERT INTO KATEGORI (KatID, Kategori) VALUES (%1, 'Cat %1')").arg(k));
+        sql(QStringLiteral("INSERT INTO URL (ID, Url, Navn) VALUES (%1, 'u%1.htm', 'Link %1')").arg(k));
+        sql(QStringLiteral("INSERT INTO GRUPPE (ID, KatID, Status) VALUES (%1, %1, 0)").arg(k));
+        sql(QStringLiteral("INSERT INTO CAT2TMPT (TmpltID, CatID) VALUES (1, %1)").arg(k));
+    }
+    sql("UPDATE DATA SET Data = '<p><<UrlID=105, x>></p>' WHERE ID = 2");
+    open();
+    filter("in"); // E F Q X
+    pages::TdlgGen dialog;
+    dialog.All->setChecked(true);
+    dialog.OKBtnClick(dialog.OKBtn);
+    EXPECT_FALSE(dialog.Links().OnePass()); // let go of with the run
+    QByteArray quick = bytes(pageFile("Q"));
+    EXPECT_TRUE(quick.contains("<h2>Cat 110</h2>\r\n<ul>\r\n<li><a href=\"u110.htm\">Link 110</a>\r\n</ul>"));
+    EXPECT_EQ(bytes(pageFile("F")), page({"<p><a href=\"u105.htm\">Link 105</a></p>"}));
+
+    sql("INSERT INTO URL (ID, Url, Navn) VALUES (200, 'new.htm', 'A new link')");
+    sql("INSERT INTO GRUPPE (ID, KatID, Status) VALUES (200, 110, 0)");
+    sql("UPDATE URL SET Navn = 'Renamed' WHERE ID = 105");
+    sql("DELETE FROM GRUPPE WHERE KatID = 111");
+    dialog.OKBtnClick(dialog.OKBtn);
+    quick = bytes(pageFile("Q"));
+    EXPECT_TRUE(quick.contains("<h2>Cat 110</h2>\r\n<ul>\r\n<li><a href=\"new.htm\">A new link</a>\r\n"
+                               "<li><a href=\"u110.htm\">Link 110</a>\r\n</ul>"));
+    EXPECT_FALSE(quick.contains("Cat 111"));
+    EXPECT_EQ(bytes(pageFile("F")), page({"<p><a href=\"u105.htm\">Renamed</a></p>"}));
 }
 
 TEST_F(GenerateDialogTest, AFileThatCannotBeCreated)

@@ -181,11 +181,11 @@ TEST_F(LineMacros, ALineWithoutMacroStartIsNotSearched)
     EXPECT_EQ(lookups, 0);
 }
 
-TEST_F(LineMacros, ALinkIsCutAt255AndADateOfAnyLengthStaysWhole)
+TEST_F(LineMacros, ALongLinkAndADateOfAnyLengthStayWhole)
 {
     urls[7] = {QString(300, u'u'), QStringLiteral("name")};
     const QString link = expand(QStringLiteral("<<UrlID=7, long>>tail"));
-    EXPECT_EQ(link, (QStringLiteral("<a href=\"") + QString(300, u'u')).left(255) + QStringLiteral("tail"));
+    EXPECT_EQ(link, QStringLiteral("<a href=\"") + QString(300, u'u') + QStringLiteral("\">name</a>tail"));
 
     pages::PageDate().Format = QStringLiteral("dddd d MMMM yyyy 'at the office of the long date format'");
     EXPECT_EQ(expand(QStringLiteral("[<<Date>>] <<Date>>")),

@@ -163,7 +163,7 @@ TEST_F(QuickLinksTest, ListKindsAndHeadings)
     }
 }
 
-TEST_F(QuickLinksTest, NothingIsEscapedAndALongLinkLineRunsIntoTheNext)
+TEST_F(QuickLinksTest, NothingIsEscaped)
 {
     Template t;
     t.Index = 0;
@@ -172,18 +172,85 @@ TEST_F(QuickLinksTest, NothingIsEscapedAndALongLinkLineRunsIntoTheNext)
     addCategory(7, QStringLiteral("R&D <\"x\">"));
     exec(QStringLiteral("INSERT INTO HTML (ID, KatID, Name, Html, Type) VALUES (90, 12, 'odd', '<hr class=\"a&b\">', 1)"));
     t.Skille = 90;
-    const QString longUrl = QStringLiteral("http://x/") + QString(260, u'y');
-    addUrl(1, longUrl, QStringLiteral("A"), {7});
-    addUrl(2, QStringLiteral("b?x=1&y=\"2\""), QStringLiteral("B <i>"), {7});
+    addUrl(1, QStringLiteral("b?x=1&y=\"2\""), QStringLiteral("B <i>"), {7});
     addTemplate(10, t, {7});
     const QStringList lines = LinesOf(generateQuickLinks(10));
     EXPECT_EQ(lines[3], QStringLiteral("<title>Q&A <x></title>"));
     EXPECT_EQ(lines[6], QStringLiteral("<h1>Cars & \"boats\" <b></h1>"));
     EXPECT_EQ(lines[8], QStringLiteral("<h3>R&D <\"x\"></h3>"));
-    // The first link loses its end and its line end; the second follows on the same line.
-    EXPECT_EQ(lines[10], (QStringLiteral("<li><a href=\"") + longUrl).left(255) +
-                             QStringLiteral("<li><a href=\"b?x=1&y=\"2\"\">B <i></a>"));
+    EXPECT_EQ(lines[10], QStringLiteral("<li><a href=\"b?x=1&y=\"2\"\">B <i></a>"));
     EXPECT_EQ(lines[12], QStringLiteral("<hr class=\"a&b\">"));
+}
+
+// Every line of the page comes out whole, however long: a cut one would lose the end of its
+// markup and swallow the next line.
+TEST_F(QuickLinksTest, LongLinesAreWrittenWhole)
+{
+    const QString title = QStringLiteral("T") + QString(300, u't');
+    const QString heading = QString(255, u'h');
+    const QString name = QStringLiteral("C") + QString(250, u'c');
+    const QString url = QStringLiteral("http://x/") + QString(260, u'y');
+    const QString text = QStringLiteral("L") + QString(250, u'l');
+    Template t;
+    t.Index = 1;
+    t.Mail = true;
+    t.Heading = heading;
+    config.BackGround = QString(200, u'b');
+    config.BGColor = QString(100, u'g');
+    config.email = QString(240, u'e');
+    addPage(10, title, 2);
+    addCategory(7, name);
+    addUrl(1, url, text, {7});
+    addUrl(2, QStringLiteral("z.htm"), QStringLiteral("Z"), {7});
+    addTemplate(10, t, {7});
+    const QString mail = QStringLiteral(" by <a href=\"mailto:") + config.email + QStringLiteral("\">") + config.email +
+                         QStringLiteral("</a>");
+    const QStringList expected{Head1,
+                               "<html>",
+                               "<head>",
+                               QStringLiteral("<title>") + title + QStringLiteral("</title>"),
+                               "</head>",
+                               QStringLiteral("<body BackGround=\"") + config.BackGround + QStringLiteral("\" BGColor=\"") +
+                                   config.BGColor + QStringLiteral("\">"),
+                               QStringLiteral("<h1>") + heading + QStringLiteral("</h1>"),
+                               "<a name=\"Index\"</a><h3><i>Index</i></h3>",
+                               "<table cellpadding=20>",
+                               "<tr>",
+                               "<td valign=top>",
+                               QStringLiteral("<a href=\"#") + name + QStringLiteral("\">") + name + QStringLiteral("</a><br>"),
+                               "</td>",
+                               "</tr>",
+                               "</table>",
+                               "",
+                               QStringLiteral("<a name=\"") + name + QStringLiteral("\"</a>"),
+                               QStringLiteral("<h3>") + name + QStringLiteral("</h3>"),
+                               "<ul>",
+                               QStringLiteral("<li><a href=\"") + url + QStringLiteral("\">") + text + QStringLiteral("</a>"),
+                               "<li><a href=\"z.htm\">Z</a>",
+                               "</ul>",
+                               "<hr>",
+                               "<a href=\"#Index\"><i>Index</i></a><br>",
+                               "",
+                               "<p><address>",
+                               QStringLiteral("Last updated 3/5/97") + mail,
+                               "</address>",
+                               "</body>",
+                               "</html>",
+                               ""};
+    EXPECT_EQ(LinesOf(generateQuickLinks(10)), expected + QStringList{""});
+
+    // The same without a list, and the page's macro text.
+    exec(QStringLiteral("UPDATE TEMPLATE SET ListeInd = 0 WHERE ID = 10"));
+    const QStringList lines = LinesOf(generateQuickLinks(10));
+    EXPECT_EQ(lines[18], QStringLiteral("<a href=\"") + url + QStringLiteral("\">") + text + QStringLiteral("</a><br>"));
+    EXPECT_EQ(lines[19], QStringLiteral("<a href=\"z.htm\">Z</a><br>"));
+    QStringList macroText;
+    writer->QuickLinksToMacroText(10, macroText);
+    EXPECT_EQ(macroText[3], expected[3]);
+    EXPECT_EQ(macroText[5], expected[5]);
+    EXPECT_EQ(macroText[6], expected[6]);
+    EXPECT_EQ(macroText[8], QStringLiteral("<<CatID=7, h3, , ") + name + QStringLiteral(">>"));
+    EXPECT_EQ(macroText[12], QStringLiteral("Last updated <<Date>>") + mail);
 }
 
 TEST_F(QuickLinksTest, APageWithoutUsableTemplateGivesAnEmptyFile)
@@ -225,6 +292,39 @@ TEST_F(QuickLinksTest, ACategoryWithManyLinksIsWrittenWhole)
                                         .arg(i, 6, 10, QLatin1Char('0'))
                                         .arg(QString(40, u'p')));
     EXPECT_EQ(lines.mid(first + 3001, 3), (QStringList{"</ul>", "<hr>", ""}));
+}
+
+// A page over many of the categories reads every link at once; among many more categories it
+// reads them one by one. Both give the same bytes.
+TEST_F(QuickLinksTest, LinksReadInBulkGiveTheSamePages)
+{
+    addPage(10, QStringLiteral("Many"), 2);
+    addPage(11, QStringLiteral("Free"), 1);
+    QStringList text{"<h1>Free</h1>", "<<Index, 3>>"};
+    const QStringList names{"beta", "Beta", "ALPHA", "alpha", "Alp", "a\u00e9", "Zed", "zed", "[x]", ""};
+    int id = 1;
+    for (int k = 101; k <= 130; ++k) {
+        addCategory(k, QStringLiteral("%1 cat %2").arg(k % 2 ? "Odd" : "even").arg(k));
+        exec(QStringLiteral("INSERT INTO CAT2TMPT (TmpltID, CatID) VALUES (10, %1)").arg(k));
+        text << QStringLiteral("<<CatID=%1, h2, %2, Cat %1>>").arg(k).arg(k % 3 ? "ul" : "") << "<hr>";
+        for (int i = 0; i < k % 5; ++i, ++id) // every fifth category has no links
+            addUrl(id, QStringLiteral("http://x.example/%1").arg((id * 7) % 31), names[(id * 3 + k) % names.size()], {k});
+    }
+    text << "<p><<UrlID=3, x>> <<UrlID=999, gone>></p>";
+    setText(11, text);
+    Template t;
+    t.Index = 3;
+    addTemplate(10, t, {});
+    const QByteArray quick = generateQuickLinks(10);
+    const QByteArray free = generateFree(11);
+    EXPECT_TRUE(quick.contains("<h3>Odd cat 101</h3>"));
+    EXPECT_FALSE(quick.contains("Odd cat 105"));
+    EXPECT_TRUE(free.contains("<p><a href=\"http://x.example/21\">"));
+
+    exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 200 UNION ALL SELECT i + 1 FROM n WHERE i < 600) "
+                        "INSERT INTO KATEGORI (KatID, Kategori) SELECT i, 'Other ' || i FROM n"));
+    EXPECT_EQ(generateQuickLinks(10), quick);
+    EXPECT_EQ(generateFree(11), free);
 }
 
 TEST_F(QuickLinksTest, CountingUsesTheQueryRows)
