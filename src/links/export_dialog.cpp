@@ -4,6 +4,7 @@
 
 #include "vcl/application.h"
 #include "vcl/guard.h"
+#include "vcl/window_keys.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -75,6 +76,7 @@ TdlgExport::TdlgExport(QWidget* parent) : QDialog(parent)
     });
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
     vcl::Connect(HelpBtn, &QPushButton::clicked, this, [] { vcl::Application.HelpContext(80); });
+    vcl::SetHelpContext(*this, 80);
 
     FormCreate();
 }

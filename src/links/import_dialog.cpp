@@ -6,6 +6,7 @@
 #include "vcl/application.h"
 #include "vcl/guard.h"
 #include "vcl/position.h"
+#include "vcl/window_keys.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -139,6 +140,7 @@ TfrmImport::TfrmImport(QWidget* parent) : QDialog(parent)
     vcl::Connect(btnDel, &QPushButton::clicked, this, &TfrmImport::Button1Click);
     connect(CloseBtn, &QPushButton::clicked, this, &QDialog::reject);
     vcl::Connect(HelpBtn, &QPushButton::clicked, this, [] { vcl::Application.HelpContext(70); });
+    vcl::SetHelpContext(*this, 70);
 }
 
 TfrmImport::~TfrmImport() = default;

@@ -8,6 +8,8 @@
 #include "support/modal.h"
 #include "vcl/application.h"
 
+#include <QApplication>
+#include <QTest>
 #include <QTextBrowser>
 
 namespace {
@@ -178,16 +180,26 @@ TEST_F(UrlExportTest, AWriteThatFailsIsReportedWithItsCause)
     EXPECT_EQ(texts(), (QStringList{failed, failed}));
 }
 
-TEST_F(UrlExportTest, HelpOpensAtEachDialogsTopic)
+TEST_F(UrlExportTest, HelpKeyAndHelpButtonOpenEachDialogsTopic)
 {
     vcl::Application.HelpFile = QStringLiteral(VORNALIS_HELP_FILE);
     links::TdlgExport exporter;
-    exporter.HelpBtn->click();
-    ASSERT_NE(vcl::Application.HelpWindow(), nullptr);
-    EXPECT_EQ(vcl::Application.HelpWindow()->source().fragment(), QStringLiteral("context-80"));
     links::TfrmImport importer;
+    const auto topic = [] {
+        return vcl::Application.HelpWindow() ? vcl::Application.HelpWindow()->source().fragment() : QString();
+    };
+    // In turns, so that every step changes the topic shown.
+    for (QDialog* dialog : {static_cast<QDialog*>(&exporter), static_cast<QDialog*>(&importer)}) {
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : dialog, Qt::Key_F1);
+        EXPECT_EQ(topic(), dialog == &exporter ? QStringLiteral("context-80") : QStringLiteral("context-70"));
+        dialog->hide();
+    }
+    exporter.HelpBtn->click();
+    EXPECT_EQ(topic(), QStringLiteral("context-80"));
     importer.HelpBtn->click();
-    EXPECT_EQ(vcl::Application.HelpWindow()->source().fragment(), QStringLiteral("context-70"));
+    EXPECT_EQ(topic(), QStringLiteral("context-70"));
     EXPECT_TRUE(texts().isEmpty());
 }
 
