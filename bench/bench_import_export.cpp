@@ -120,7 +120,7 @@ void referenceImport(const QString& dbFile, const QString& path)
     check(sqlite3_prepare_v2(db, "SELECT 1 FROM URL WHERE Url = ?1", -1, &findUrl, nullptr), db, "prepare");
     check(sqlite3_prepare_v2(db, "INSERT INTO URL (ID, Url, Navn, Merknad) VALUES (?1, ?2, ?3, ?4)", -1, &addUrl, nullptr),
           db, "prepare");
-    check(sqlite3_prepare_v2(db, "SELECT KatID FROM KATEGORI WHERE Kategori = ?1", -1, &findKat, nullptr), db, "prepare");
+    check(sqlite3_prepare_v2(db, "SELECT KatID FROM KATEGORI WHERE Kategori_fold = vornalis_fold(?1)", -1, &findKat, nullptr), db, "prepare");
     check(sqlite3_prepare_v2(db, "INSERT INTO GRUPPE (ID, KatID, Status) VALUES (?1, ?2, ?3)", -1, &addMember, nullptr),
           db, "prepare");
     check(sqlite3_prepare_v2(db, "UPDATE COUNT SET Url = ?1", -1, &setCount, nullptr), db, "prepare");

@@ -11,6 +11,7 @@
 #include "pages/generate_dialog.h"
 #include "pages/page_output.h"
 #include "pages/register_tools.h"
+#include "support/file_size_limit.h"
 #include "support/modal.h"
 #include "support/program_folder.h"
 #include "support/raw_sql.h"
@@ -30,10 +31,6 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
-
-#include <csignal>
-#include <sys/resource.h>
-
 
 namespace {
 
@@ -441,28 +438,6 @@ TEST_F(GenerateDialogTest, LongNamesAreUsedWhole)
     EXPECT_TRUE(support::Scripted().Boxes.isEmpty());
 }
 
-// The process may write no file past a small size while the page is generated, as on a full disk.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &m_saved);
-        m_savedSignal = std::signal(SIGXFSZ, SIG_IGN); // a refused write then fails with EFBIG
-        rlimit limit = m_saved;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_savedSignal);
-    }
-
-private:
-    rlimit m_saved{};
-    void (*m_savedSignal)(int) = nullptr;
-};
-
 TEST_F(GenerateDialogTest, APageThatDoesNotFitLeavesTheOldOne)
 {
     addPages();
@@ -480,7 +455,7 @@ TEST_F(GenerateDialogTest, APageThatDoesNotFitLeavesTheOldOne)
     const QStringList before = files();
     {
         pages::TdlgGen dialog;
-        FileSizeLimit limit(64 * 1024);
+        support::FileSizeLimit limit(64 * 1024);
         try {
             dialog.OKBtnClick(nullptr);
             ADD_FAILURE() << "the page was written";
