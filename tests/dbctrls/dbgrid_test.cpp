@@ -294,6 +294,35 @@ TEST_F(DBGridTest, ACellBeingTypedIntoGoesWithItsRowWhenTheRowIsSettledElsewhere
     EXPECT_EQ(table.State(), db::dsBrowse);
 }
 
+TEST_F(DBGridTest, TheGridKeepsTheFocusWhenItsOpenCellGoesWithARowSettledElsewhere)
+{
+    addCategories({"Alpha"});
+    db::TTable& table = openCategories();
+    TDBGrid grid;
+    grid.SetDataSource(&categorySource);
+    grid.show();
+    QApplication::setActiveWindow(&grid);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&grid));
+    grid.setCurrentIndex(grid.model()->index(0, 1));
+    grid.setFocus();
+    QTest::keyClick(&grid, Qt::Key_F2);
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_NE(editor, &grid);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, QStringLiteral("Beta"));
+    // A navigator's insert button takes no focus: the row typed into is stored, and what is
+    // typed next goes into the new row.
+    table.Insert();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), &grid);
+    grid.setCurrentIndex(grid.model()->index(grid.currentIndex().row(), 1));
+    QTest::keyClicks(&grid, QStringLiteral("G"));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("amma"));
+    table.CheckBrowseMode();
+    EXPECT_EQ(support::SqlColumn(folder.Database(), QStringLiteral("SELECT Kategori FROM KATEGORI ORDER BY KatID")),
+              (QStringList{"Beta", "Gamma"}));
+}
+
 TEST_F(DBGridTest, KeysInsertCancelAndDeleteWithTheQuestion)
 {
     addPages(3);
