@@ -292,26 +292,10 @@ TEST_F(DBGridTest, ACellBeingTypedIntoGoesWithItsRowWhenTheRowIsSettledElsewhere
     type(0, QStringLiteral("Alpha"));
     EXPECT_THROW(table.Delete(), vcl::EAbort);
     EXPECT_EQ(table.State(), db::dsBrowse);
-}
-
-TEST_F(DBGridTest, TheGridKeepsTheFocusWhenItsOpenCellGoesWithARowSettledElsewhere)
-{
-    addCategories({"Alpha"});
-    db::TTable& table = openCategories();
-    TDBGrid grid;
-    grid.SetDataSource(&categorySource);
-    grid.show();
-    QApplication::setActiveWindow(&grid);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&grid));
-    grid.setCurrentIndex(grid.model()->index(0, 1));
-    grid.setFocus();
-    QTest::keyClick(&grid, Qt::Key_F2);
-    QWidget* editor = QApplication::focusWidget();
-    ASSERT_NE(editor, &grid);
-    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(editor, QStringLiteral("Beta"));
-    // A navigator's insert button takes no focus: the row typed into is stored, and what is
-    // typed next goes into the new row.
+    // A navigator's insert button takes no focus: the row typed into is stored, the grid keeps
+    // the focus, and what is typed next goes into the new row.
+    table.BeforeDelete = nullptr;
+    type(1, QStringLiteral("Beta"));
     table.Insert();
     QApplication::processEvents();
     ASSERT_EQ(QApplication::focusWidget(), &grid);
@@ -319,8 +303,7 @@ TEST_F(DBGridTest, TheGridKeepsTheFocusWhenItsOpenCellGoesWithARowSettledElsewhe
     QTest::keyClicks(&grid, QStringLiteral("G"));
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("amma"));
     table.CheckBrowseMode();
-    EXPECT_EQ(support::SqlColumn(folder.Database(), QStringLiteral("SELECT Kategori FROM KATEGORI ORDER BY KatID")),
-              (QStringList{"Beta", "Gamma"}));
+    EXPECT_EQ(names(), (QStringList{"Alpha", "Beta", "Gamma"}));
 }
 
 TEST_F(DBGridTest, KeysInsertCancelAndDeleteWithTheQuestion)
