@@ -137,11 +137,18 @@ TEST_F(OptionsTest, RemoteLocationWithALoginIsRefusedAndNothingIsStored)
     bool stayedOpen = false;
     bool keptTheFile = false;
     preferences([&](app::TdlgOptions* d) {
+        QApplication::setActiveWindow(d);
         d->Name->setText(QStringLiteral("Bo Ek"));
         d->RemoteDir->setText(QStringLiteral("ftp://user:secret@127.0.0.1/"));
+        d->OKBtn->setFocus();
+        QCoreApplication::processEvents();
         d->OKBtn->click();
+        QCoreApplication::processEvents();
         stayedOpen = d->isVisible();
         keptTheFile = ini() == before;
+        // The box gives way to the field to mend, on its page.
+        EXPECT_EQ(d->TabbedNoteBook->currentIndex(), 1);
+        EXPECT_EQ(QApplication::focusWidget(), d->RemoteDir);
         // Taken out again, the location is stored with what else was typed.
         d->RemoteDir->setText(QStringLiteral("ftp://127.0.0.1/"));
         d->OKBtn->click();
