@@ -150,6 +150,16 @@ bool CarriesLogin(const QString& target)
     return target.left(target.indexOf(u'/')).contains(u'@');
 }
 
+bool RefusedForLogin(const QString& target)
+{
+    if (!CarriesLogin(target))
+        return false;
+    vcl::MessageDlg(QStringLiteral("The remote target holds a login, which would be stored in Vornalis.ini: "
+                                   "take it out of the target and put it in ~/.netrc (chmod 600)."),
+                    vcl::mtError, vcl::mbOK);
+    return true;
+}
+
 void TfrmftpDlg::OKBtnClick()
 {
     TConfig& config = frmMain->Config;
@@ -159,12 +169,8 @@ void TfrmftpDlg::OKBtnClick()
 
     // A password in the target would stand in Vornalis.ini and on a command line: refused before
     // anything is stored or started.
-    if (CarriesLogin(text)) {
-        vcl::MessageDlg(QStringLiteral("The remote target holds a login, which would be stored in Vornalis.ini: "
-                                       "take it out of the target and put it in ~/.netrc (chmod 600)."),
-                        vcl::mtError, vcl::mbOK);
+    if (RefusedForLogin(text))
         return;
-    }
 
     // The history is changed on a copy, so a configuration that cannot be written leaves the
     // record as it was and a second OK does not add the entry twice.

@@ -48,4 +48,7 @@ QString DefaultRemoteTarget(const QString& remoteDir, const QString& pageFile, b
 // True when a remote target names a login: "scheme://user[:password]@host/..." or "user@host:/dir".
 bool CarriesLogin(const QString& target);
 
+// Shows why a target that carries a login is not taken, and says whether it was refused.
+bool RefusedForLogin(const QString& target);
+
 } // namespace app

@@ -1,5 +1,6 @@
 #include "options.h"
 
+#include "ftpdlg.h"
 #include "main_window.h"
 #include "vcl/application.h"
 #include "vcl/guard.h"
@@ -206,6 +207,15 @@ void TdlgOptions::TabbedNoteBookEnter()
 
 void TdlgOptions::OKBtnClick()
 {
+    // A remote location with a password would stand in Vornalis.ini in the clear.
+    if (RefusedForLogin(RemoteDir->text())) {
+        // Back at the field to mend: a field given the focus by the program is no entry into
+        // the notebook from a button, which would show the first page.
+        TabbedNoteBook->setCurrentWidget(RemoteDir->parentWidget());
+        m_lastFocus = RemoteDir;
+        RemoteDir->setFocus();
+        return;
+    }
     TConfig& c = frmMain->Config;
     // A configuration that cannot be written leaves the record as it was, so that Cancel after
     // the error box stores nothing, as it promises.

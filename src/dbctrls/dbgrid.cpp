@@ -449,8 +449,14 @@ void TDBGrid::commitOpenEditor()
 {
     if (state() != QAbstractItemView::EditingState)
         return;
-    if (QWidget* editor = indexWidget(currentIndex()))
+    if (QWidget* editor = indexWidget(currentIndex())) {
+        // A focused editor hands the focus back to the grid before the row's reload takes it
+        // away, so that typing goes on in the grid (into a row just inserted, say).
+        const bool hadFocus = editor->hasFocus();
         commitData(editor);
+        if (hadFocus)
+            setFocus();
+    }
 }
 
 void TDBGrid::SetDataSource(db::TDataSource* source)

@@ -127,6 +127,42 @@ TEST_F(OptionsTest, IniFileThatCannotBeWrittenKeepsTheDialogAndTheRecordAsTheyWe
     EXPECT_EQ(window->Config.FtpHistory->Values(QStringLiteral("Count")), QStringLiteral("0"));
 }
 
+TEST_F(OptionsTest, RemoteLocationWithALoginIsRefusedAndNothingIsStored)
+{
+    const auto ini = [this] {
+        QFile file(folder.IniFile());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray before = ini();
+    bool stayedOpen = false;
+    bool keptTheFile = false;
+    preferences([&](app::TdlgOptions* d) {
+        QApplication::setActiveWindow(d);
+        d->Name->setText(QStringLiteral("Bo Ek"));
+        d->RemoteDir->setText(QStringLiteral("ftp://user:secret@127.0.0.1/"));
+        d->OKBtn->setFocus();
+        QCoreApplication::processEvents();
+        d->OKBtn->click();
+        QCoreApplication::processEvents();
+        stayedOpen = d->isVisible();
+        keptTheFile = ini() == before;
+        // The box gives way to the field to mend, on its page.
+        EXPECT_EQ(d->TabbedNoteBook->currentIndex(), 1);
+        EXPECT_EQ(QApplication::focusWidget(), d->RemoteDir);
+        // Taken out again, the location is stored with what else was typed.
+        d->RemoteDir->setText(QStringLiteral("ftp://127.0.0.1/"));
+        d->OKBtn->click();
+    });
+    EXPECT_TRUE(stayedOpen);
+    ASSERT_EQ(support::Scripted().Boxes.size(), 1);
+    EXPECT_EQ(support::Scripted().Boxes[0].Type, vcl::mtError);
+    EXPECT_TRUE(support::Scripted().Texts().value(0).contains(QStringLiteral("~/.netrc")));
+    EXPECT_TRUE(keptTheFile);
+    EXPECT_EQ(window->Config.Name, QStringLiteral("Bo Ek"));
+    EXPECT_EQ(stored("RemoteDir"), QStringLiteral("ftp://127.0.0.1/"));
+    EXPECT_EQ(stored("Name"), QStringLiteral("Bo Ek"));
+}
+
 TEST_F(OptionsTest, CancelStoresNothingEvenAfterAFolderWasChosen)
 {
     QTemporaryDir chosen;

@@ -303,6 +303,18 @@ TEST_F(DBGridTest, ACellBeingTypedIntoGoesWithItsRowWhenTheRowIsSettledElsewhere
     type(0, QStringLiteral("Alpha"));
     EXPECT_THROW(table.Delete(), vcl::EAbort);
     EXPECT_EQ(table.State(), db::dsBrowse);
+    // A navigator's insert button takes no focus: the row typed into is stored, the grid keeps
+    // the focus, and what is typed next goes into the new row.
+    table.BeforeDelete = nullptr;
+    type(1, QStringLiteral("Beta"));
+    table.Insert();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), &grid);
+    grid.setCurrentIndex(grid.model()->index(grid.currentIndex().row(), 1));
+    QTest::keyClicks(&grid, QStringLiteral("G"));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("amma"));
+    table.CheckBrowseMode();
+    EXPECT_EQ(names(), (QStringList{"Alpha", "Beta", "Gamma"}));
 }
 
 TEST_F(DBGridTest, KeysInsertCancelAndDeleteWithTheQuestion)
