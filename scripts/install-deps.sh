@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, when any is missing.
+# Installs the Debian packages the build needs, and with them those of the tests and benchmarks
+# unless called with --program (what scripts/start.sh builds), when any is missing.
 set -euo pipefail
-packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libsqlite3-dev sqlite3
-          googletest libgtest-dev libgmock-dev libbenchmark-dev fonts-liberation2
-          libcurl4-openssl-dev python3-pyftpdlib)
-# The FTP program's tests check SFTP host keys against an sshd of their own.
-packages+=(openssh-server)
-# The installer's tests check its menu entries and start them as the desktop does.
-packages+=(desktop-file-utils libglib2.0-bin)
+packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libsqlite3-dev libcurl4-openssl-dev
+          fonts-liberation2)
+if [ "${1:-}" != "--program" ]; then
+  packages+=(googletest libgtest-dev libgmock-dev libbenchmark-dev sqlite3 python3-pyftpdlib)
+  # The FTP program's tests check SFTP host keys against an sshd of their own.
+  packages+=(openssh-server)
+  # The installer's tests check its menu entries and start them as the desktop does.
+  packages+=(desktop-file-utils libglib2.0-bin)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -25,3 +28,7 @@ if [ ! -e "$policy" ]; then
 fi
 DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 if [ -n "$own_policy" ]; then $sudo rm -f "$policy"; fi
+# An SSH server installed here only for the tests does not start with the machine either.
+if [[ " ${missing[*]} " == *" openssh-server "* ]] && command -v systemctl >/dev/null 2>&1; then
+  $sudo systemctl disable ssh >/dev/null 2>&1 || true
+fi
