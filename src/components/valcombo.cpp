@@ -279,6 +279,8 @@ void TDBValueComboBox::keyPressEvent(QKeyEvent* event)
         m_link->m_modified = false;
         if (isEditable())
             lineEdit()->selectAll();
+        if (OnEscape)
+            vcl::Guard([this] { OnEscape(); });
         return;
     }
     // What is typed into an edit part becomes the text that is looked up among the names, so the

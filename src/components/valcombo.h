@@ -58,6 +58,8 @@ public:
     std::function<void()> OnExit;
     // Told of each key press before the box handles it; set handled to keep it from the box.
     std::function<void(QKeyEvent* event, bool& handled)> OnKeyDown;
+    // Escape gave the field's stored value back.
+    std::function<void()> OnEscape;
 
     // Types the character as the user would (the category grid hands over its keys this way).
     void TypeCharacter(const QString& text);

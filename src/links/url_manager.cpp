@@ -402,6 +402,13 @@ void TfrmUrl::CreateEditPanel()
     DBLookupCombo1->SetDataSource(dstblGruppe);
     DBLookupCombo1->SetDataField(QStringLiteral("KatID"));
     DBLookupCombo1->OnEnter = [this] { DBLookupCombo1Enter(); };
+    // The drop-down is the KatID cell's editor: when Escape has given the stored category back it
+    // hands the keys back to the grid, as a cell's editor closes, so that a further Escape
+    // cancels the row there. It is left without a Tab, so none is to be passed on.
+    DBLookupCombo1->OnEscape = [this] {
+        FComboEntered = false;
+        DBGrid2->setFocus(Qt::OtherFocusReason);
+    };
 
     DBGrid2->LookupField = [this] { return DBLookupCombo1->GetDataField(); };
     DBGrid2->CategoryName = [this](int katId) {

@@ -103,4 +103,54 @@ TEST_F(CategoryGridTest, AddingAMembershipInTheGrid)
     EXPECT_TRUE(w->SpeedDelCat->isEnabled()); // now more than one
 }
 
+TEST_F(CategoryGridTest, EscapeGivesTheCategoryBackAndThenCancelsTheRow)
+{
+    // The drop-down is the KatID cell's editor: the first Escape gives the stored category back
+    // and hands the keys back to the grid, a further one cancels the membership row's edit.
+    struct Case {
+        const char* name;
+        bool newRow;   // a membership inserted in the grid, else Alpha's first one edited
+        bool fromList; // the category chosen in the open list, else by typing its first letter
+    };
+    for (const Case k : {Case{"edited, typed", false, false}, Case{"edited, from the list", false, true},
+                         Case{"new, typed", true, false}, Case{"new, from the list", true, true}}) {
+        SCOPED_TRACE(k.name);
+        open(); // Alpha: Unsorted, Books
+        enterKatId(*w);
+        if (k.newRow)
+            QTest::keyClick(w->DBGrid2, Qt::Key_Insert);
+        const int rows = w->DBGrid2->model()->rowCount();
+        if (k.fromList) {
+            QTest::mouseClick(w->DBLookupCombo1, Qt::LeftButton);
+            ASSERT_TRUE(w->DBLookupCombo1->view()->isVisible());
+            QTest::keyClick(w->DBLookupCombo1->view(), Qt::Key_Up); // Unsorted -> News
+            QTest::keyClick(w->DBLookupCombo1->view(), Qt::Key_Return);
+        } else {
+            QTest::keyClick(w->DBGrid2, Qt::Key_N);
+        }
+        ASSERT_TRUE(w->DBLookupCombo1->hasFocus());
+        ASSERT_EQ(w->DBLookupCombo1->currentText(), QStringLiteral("News"));
+        const db::TDataSetState editing = k.newRow ? db::dsInsert : db::dsEdit;
+        ASSERT_EQ(w->tblGruppe->State(), editing);
+
+        QTest::keyClick(w->DBLookupCombo1, Qt::Key_Escape);
+        EXPECT_EQ(w->DBLookupCombo1->currentText(), QStringLiteral("Unsorted"));
+        EXPECT_EQ(w->tblGruppe->FieldByName(QStringLiteral("KatID"))->AsInteger(), 1);
+        EXPECT_EQ(w->tblGruppe->State(), editing);
+        EXPECT_TRUE(w->DBGrid2->hasFocus());
+        EXPECT_TRUE(w->DBLookupCombo1->isVisible());
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        EXPECT_EQ(w->tblGruppe->State(), db::dsBrowse);
+        EXPECT_EQ(w->DBGrid2->model()->rowCount(), k.newRow ? rows - 1 : rows);
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(support::SqlColumn(folder.Database(), QStringLiteral("SELECT KatID FROM GRUPPE WHERE ID = 1 ORDER BY KatID")),
+                  (QStringList{"1", "2"}));
+        // The grid has the keys again: Tab moves one column on.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(w->DBGrid2->currentIndex().column(), 1);
+        w.reset();
+    }
+}
+
 } // namespace
