@@ -17,6 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <ostream>
+#include <string>
+
 namespace {
 
 using CategoryGridTest = links_test::UrlManagerTest;
@@ -152,5 +156,95 @@ TEST_F(CategoryGridTest, EscapeGivesTheCategoryBackAndThenCancelsTheRow)
         w.reset();
     }
 }
+
+// gamma's only membership deleted in the grid: the grid is left without a row.
+void emptyGamma(links::TfrmUrl& w)
+{
+    w.qryUrl->Last(); // gamma: Books only
+    enterKatId(w);
+    QTest::keyClick(w.DBGrid2, Qt::Key_Delete, Qt::ControlModifier);
+    ASSERT_EQ(w.DBGrid2->model()->rowCount(), 0);
+}
+
+TEST_F(CategoryGridTest, WithoutARowThereIsNoCellAndNoDropDown)
+{
+    // The drop-down belongs to the current KatID cell: when the grid's rows are rebuilt without
+    // one, it goes, however the last row went.
+    struct Case {
+        const char* name;
+        std::function<void(links::TfrmUrl&)> loseTheRow; // starts with a new row in the focused grid
+    };
+    const Case cases[] = {
+        {"Escape in the grid", [](links::TfrmUrl& w) { QTest::keyClick(w.DBGrid2, Qt::Key_Escape); }},
+        {"Escape twice in the drop-down",
+         [](links::TfrmUrl& w) {
+             QTest::keyClick(w.DBGrid2, Qt::Key_N);
+             QTest::keyClick(w.DBLookupCombo1, Qt::Key_Escape);
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+         }},
+        {"Shift+Tab in the grid", [](links::TfrmUrl& w) { QTest::keyClick(w.DBGrid2, Qt::Key_Backtab, Qt::ShiftModifier); }},
+        {"Shift+Tab in the drop-down",
+         [](links::TfrmUrl& w) {
+             QTest::keyClick(w.DBGrid2, Qt::Key_N);
+             QTest::keyClick(w.DBLookupCombo1, Qt::Key_Backtab, Qt::ShiftModifier);
+         }},
+        {"Undo", [](links::TfrmUrl& w) { w.SpeedUndoRec->click(); }},
+        {"Delete in the grid",
+         [](links::TfrmUrl& w) {
+             w.tblGruppe->Post();
+             enterKatId(w);
+             QTest::keyClick(w.DBGrid2, Qt::Key_Delete, Qt::ControlModifier);
+         }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        sql(QStringLiteral("DELETE FROM GRUPPE WHERE ID = 3; INSERT INTO GRUPPE (ID, KatID, Status) VALUES (3, 2, 0)"));
+        open();
+        emptyGamma(*w);
+        EXPECT_FALSE(w->DBLookupCombo1->isVisible());
+        QTest::keyClick(w->DBGrid2, Qt::Key_Insert); // a new membership
+        ASSERT_EQ(w->tblGruppe->State(), db::dsInsert);
+        ASSERT_TRUE(w->DBLookupCombo1->isVisible());
+        ASSERT_EQ(w->DBLookupCombo1->currentText(), QStringLiteral("Unsorted"));
+
+        k.loseTheRow(*w);
+        settle();
+        EXPECT_EQ(w->tblGruppe->State(), db::dsBrowse);
+        EXPECT_EQ(w->DBGrid2->model()->rowCount(), 0);
+        EXPECT_FALSE(w->DBLookupCombo1->isVisible());
+        EXPECT_TRUE(w->isVisible());
+        w.reset();
+    }
+}
+
+// What the import did, as the list shows it once the dialog is closed.
+struct ImportCase {
+    const char* name;
+    const char* statements;
+};
+void PrintTo(const ImportCase& k, std::ostream* out) { *out << k.name; }
+
+class CategoryGridAfterImport : public links_test::UrlManagerTest, public ::testing::WithParamInterface<ImportCase> {
+protected:
+    ~CategoryGridAfterImport() override { links::UrlManagerDialogs() = links::TUrlManagerDialogs(); }
+};
+
+TEST_P(CategoryGridAfterImport, AnEmptyGridShowsNoDropDown)
+{
+    links::UrlManagerDialogs().ShowImport = [this](links::TfrmUrl&) { sql(QString::fromLatin1(GetParam().statements)); };
+    open();
+    enterKatId(*w);
+    ASSERT_TRUE(w->DBLookupCombo1->isVisible());
+    w->speedImport->click();
+    settle();
+    EXPECT_TRUE(listRows().isEmpty());
+    EXPECT_EQ(w->DBGrid2->model()->rowCount(), 0);
+    EXPECT_FALSE(w->DBLookupCombo1->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Imports, CategoryGridAfterImport,
+                         ::testing::Values(ImportCase{"UrlWithoutMemberships", "DELETE FROM GRUPPE"},
+                                           ImportCase{"EmptyList", "DELETE FROM GRUPPE; DELETE FROM URL"}),
+                         [](const ::testing::TestParamInfo<ImportCase>& info) { return std::string(info.param.name); });
 
 } // namespace
