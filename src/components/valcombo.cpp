@@ -30,7 +30,10 @@ public:
     }
     void RecordChanged(db::TField* f) override
     {
-        if (m_starting)
+        // Starting the edit of the shown row tells of that row again, which would undo the
+        // choice that asked for the edit; a new row (an edit started on an empty dataset)
+        // brings values of its own, which are to be shown.
+        if (m_starting && DataSet()->State() != db::dsInsert)
             return;
         if (!f || f == field()) {
             m_modified = false;
@@ -47,7 +50,7 @@ public:
     }
 
     bool m_modified = false;
-    bool m_starting = false; // the notice that starting the edit sends is ours
+    bool m_starting = false; // the edit being started is ours
 
 private:
     TDBValueComboBox& m_box;
@@ -220,12 +223,19 @@ void TDBValueComboBox::userActivated(int)
 {
     if (m_showing || m_keying) // a key's move is taken after the key
         return;
+    const int chosen = currentIndex();
     if (!startEdit()) {
         // The choice is refused: the list closes and the field's value shows again.
         if (m_style != csSimple)
             hidePopup();
         FieldValueChanged();
         return;
+    }
+    // An edit started on an empty dataset shows the new row's values: the choice goes on.
+    if (currentIndex() != chosen) {
+        m_showing = true;
+        setCurrentIndex(chosen);
+        m_showing = false;
     }
     markModified();
 }

@@ -250,4 +250,34 @@ TEST_F(ValComboTest, LeavingTheBoxStoresTheChoiceInTheRecord)
     box->setParent(nullptr);
 }
 
+TEST_F(ValComboTest, AnEditStartedOnAnEmptyDataSetShowsTheNewRow)
+{
+    // The edit that the box starts on an empty dataset starts a new row, whose key is given when
+    // it is inserted: opening the list shows it, a choice made with the mouse goes on over it.
+    database.Execute(QStringLiteral("DELETE FROM GRUPPE"));
+    for (const bool choice : {false, true}) {
+        SCOPED_TRACE(choice ? "a choice" : "opening the list");
+        open(QStringLiteral("KatID"));
+        table->AfterInsert = [](db::TDataSet& ds) {
+            ds.FieldByName(QStringLiteral("ID"))->SetAsInteger(1);
+            ds.FieldByName(QStringLiteral("KatID"))->SetAsInteger(7);
+        };
+        ASSERT_TRUE(table->IsEmpty());
+        ASSERT_EQ(box->currentText(), QString());
+        if (choice) {
+            choose(2); // Tools
+            EXPECT_EQ(box->currentText(), QStringLiteral("Tools"));
+        } else {
+            box->showPopup();
+            EXPECT_EQ(box->currentText(), QStringLiteral("News"));
+            box->hidePopup();
+            EXPECT_EQ(box->currentText(), QStringLiteral("News"));
+        }
+        EXPECT_EQ(table->State(), db::dsInsert);
+        table->Post();
+        EXPECT_EQ(stored(QStringLiteral("KatID")), choice ? 12 : 7);
+        database.Execute(QStringLiteral("DELETE FROM GRUPPE"));
+    }
+}
+
 } // namespace

@@ -217,6 +217,48 @@ TEST_F(CategoryGridTest, WithoutARowThereIsNoCellAndNoDropDown)
     }
 }
 
+TEST_F(CategoryGridTest, ANewMembershipOverAnEmptyGridShowsUnsorted)
+{
+    // The grid without a row shows no drop-down: a new membership is started in the grid, by
+    // Insert, by Down or by New; the drop-down then stands over the new row's KatID cell.
+    struct Case {
+        const char* name;
+        std::function<void(links::TfrmUrl&)> start;
+    };
+    const Case cases[] = {
+        {"Insert", [](links::TfrmUrl& w) { QTest::keyClick(w.DBGrid2, Qt::Key_Insert); }},
+        {"Down", [](links::TfrmUrl& w) { QTest::keyClick(w.DBGrid2, Qt::Key_Down); }},
+        // The drop-down's own start of the edit, as a click on it opens its list; its notice
+        // brings the new row's category.
+        {"the drop-down's list",
+         [](links::TfrmUrl& w) {
+             w.DBLookupCombo1->showPopup();
+             EXPECT_TRUE(w.DBLookupCombo1->view()->isVisible());
+             EXPECT_EQ(w.DBLookupCombo1->currentText(), QStringLiteral("Unsorted"));
+             w.DBLookupCombo1->hidePopup();
+         }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        sql(QStringLiteral("DELETE FROM GRUPPE WHERE ID = 3; INSERT INTO GRUPPE (ID, KatID, Status) VALUES (3, 2, 0)"));
+        open();
+        emptyGamma(*w);
+        k.start(*w);
+        settle();
+        ASSERT_EQ(w->tblGruppe->State(), db::dsInsert);
+        EXPECT_EQ(w->tblGruppe->FieldByName(QStringLiteral("KatID"))->AsInteger(), 1);
+        EXPECT_EQ(w->DBLookupCombo1->currentText(), QStringLiteral("Unsorted"));
+        EXPECT_EQ(w->DBGrid2->model()->rowCount(), 1);
+        w->DBGrid2->setFocus();
+        w->DBGrid2->repaint();
+        EXPECT_TRUE(w->DBLookupCombo1->isVisible());
+        // Leaving stores it: gamma is in Unsorted now.
+        w->qryUrl->First();
+        EXPECT_EQ(number(QStringLiteral("SELECT KatID FROM GRUPPE WHERE ID = 3")), 1);
+        w.reset();
+    }
+}
+
 // What the import did, as the list shows it once the dialog is closed.
 struct ImportCase {
     const char* name;
