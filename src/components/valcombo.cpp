@@ -331,7 +331,11 @@ void TDBValueComboBox::focusOutEvent(QFocusEvent* event)
     if (event->reason() == Qt::PopupFocusReason)
         return;
     const bool stored = vcl::Guard([this] {
-        if (m_link->Editing())
+        // The dataset tells its links one after another: the focus may leave (the box hidden
+        // by another link's handler) while the dataset closes and before this link has heard
+        // that no record is being edited any more; such a record takes no choice.
+        const db::TDataSet* ds = m_link->DataSet();
+        if (m_link->Editing() && ds && (ds->State() == db::dsEdit || ds->State() == db::dsInsert))
             m_link->UpdateRecord();
     });
     if (!stored) {

@@ -276,9 +276,15 @@ TEST_P(CategoryGridAfterImport, AnEmptyGridShowsNoDropDown)
     links::UrlManagerDialogs().ShowImport = [this](links::TfrmUrl&) { sql(QString::fromLatin1(GetParam().statements)); };
     open();
     enterKatId(*w);
-    ASSERT_TRUE(w->DBLookupCombo1->isVisible());
+    // A new membership being chosen in the drop-down: the import drops it.
+    QTest::keyClick(w->DBGrid2, Qt::Key_Insert);
+    QTest::keyClick(w->DBGrid2, Qt::Key_B);
+    ASSERT_TRUE(w->DBLookupCombo1->hasFocus());
+    ASSERT_EQ(w->DBLookupCombo1->currentText(), QStringLiteral("Books"));
     w->speedImport->click();
     settle();
+    EXPECT_EQ(support::Scripted().Texts(), QStringList()); // the closed row takes no choice
+    EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM GRUPPE")), 0);
     EXPECT_TRUE(listRows().isEmpty());
     EXPECT_EQ(w->DBGrid2->model()->rowCount(), 0);
     EXPECT_FALSE(w->DBLookupCombo1->isVisible());
