@@ -53,9 +53,9 @@ TCategoryGrid::TCategoryGrid(QWidget* parent) : dbctrls::TDBGrid(parent)
     // Rows rebuilt without one (the last row cancelled or deleted, another URL without
     // categories, the tables closed) leave no current cell, and no cell changes to tell of it:
     // the KatID cell is left all the same.
-    connect(Model(), &QAbstractItemModel::modelReset, this, [this] {
+    vcl::Connect(Model(), &QAbstractItemModel::modelReset, this, [this] {
         if (Model()->CurrentRow() < 0 && OnColExit)
-            vcl::Guard([this] { OnColExit(); });
+            OnColExit();
     });
 }
 
