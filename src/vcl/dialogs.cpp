@@ -2,6 +2,7 @@
 
 #include "application.h"
 #include "guard.h"
+#include "window_keys.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -11,7 +12,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QShortcut>
 
 namespace vcl {
 
@@ -259,7 +259,7 @@ FileAnswer QtDialogs::ShowFileDialog(const FileRequest& request)
             buttons->addButton(QDialogButtonBox::Help);
             Connect(buttons, &QDialogButtonBox::helpRequested, &dlg, help);
         }
-        Connect(new QShortcut(QKeySequence::HelpContents, &dlg), &QShortcut::activated, &dlg, help);
+        SetHelpContext(dlg, context);
     }
     FileAnswer answer;
     answer.FilterIndex = request.FilterIndex;
