@@ -4,10 +4,14 @@
 #include "vcl/dialogs.h"
 #include "vcl/guard.h"
 
+#include <QCoreApplication>
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QWheelEvent>
 
 #include <algorithm>
 
@@ -132,6 +136,7 @@ TDBGridModel::Shape TDBGridModel::readShape() const
         return s;
     db::TDataSet* ds = DataSet();
     s.active = true;
+    s.dataSet = ds;
     s.changes = ds->ChangeCount();
     if (ds->State() == db::dsInsert)
         s.insertRow = std::max(ds->RecNo() - 1, 0);
@@ -140,7 +145,24 @@ TDBGridModel::Shape TDBGridModel::readShape() const
 
 int TDBGridModel::shownRows() const
 {
-    return m_known + (m_shape.insertRow >= 0 ? 1 : 0);
+    return m_size + (insertRowInWindow() >= 0 ? 1 : 0);
+}
+
+int TDBGridModel::insertRowInWindow() const
+{
+    if (m_shape.insertRow < 0)
+        return -1;
+    const int row = m_shape.insertRow - m_offset;
+    return row >= 0 && row <= m_size ? row : -1;
+}
+
+int TDBGridModel::currentPosition() const
+{
+    if (!Active())
+        return 0;
+    if (m_shape.insertRow >= 0)
+        return m_shape.insertRow + 1;
+    return DataSet()->IsEmpty() ? 0 : DataSet()->RecNo();
 }
 
 int TDBGridModel::readCurrentRow() const
@@ -149,20 +171,29 @@ int TDBGridModel::readCurrentRow() const
         return -1;
     db::TDataSet* ds = DataSet();
     if (ds->State() == db::dsInsert)
-        return m_shape.insertRow;
+        return insertRowInWindow();
     if (ds->IsEmpty())
         return -1;
-    return std::min(ds->RecNo() - 1, m_known - 1);
+    // A row outside the window (the view scrolled away from it) has no model row.
+    const int row = ds->RecNo() - 1 - m_offset;
+    return row >= 0 && row < m_size ? row : -1;
 }
 
 int TDBGridModel::RecNoOfRow(int row) const
 {
-    if (m_shape.insertRow >= 0) {
-        if (row == m_shape.insertRow)
+    const int insertRow = insertRowInWindow();
+    if (insertRow >= 0) {
+        if (row == insertRow)
             return 0;
-        return row > m_shape.insertRow ? row : row + 1;
+        return m_offset + (row > insertRow ? row : row + 1);
     }
-    return row + 1;
+    return m_offset + row + 1;
+}
+
+bool TDBGridModel::IsLastRow(int row) const
+{
+    // -1 on an empty grid: there the next row is the first.
+    return row == shownRows() - 1 && !m_more && m_offset + m_size == m_found;
 }
 
 bool TDBGridModel::rowExists(int recNo) const
@@ -179,45 +210,109 @@ bool TDBGridModel::rowExists(int recNo) const
 
 void TDBGridModel::learnRows(int upTo, bool notify)
 {
-    if (!Active() || !m_more || upTo <= m_known)
+    if (!Active() || !m_more || upTo <= m_found)
         return;
     db::TDataSet* ds = DataSet();
-    int known;
+    int found;
     bool more;
     if (ds->Eof() && ds->State() != db::dsInsert && ds->RecNo() > 0) {
         // The cursor stands on the last row.
-        known = ds->RecNo();
+        found = ds->RecNo();
         more = false;
     } else if (rowExists(upTo)) {
-        known = upTo;
+        found = upTo;
         more = true;
     } else {
         // Past the end: the rows up to here are fetched, so counting them is cheap.
-        known = ds->RecordCount();
+        found = ds->RecordCount();
         more = false;
     }
-    if (known > m_known) {
-        if (notify)
-            beginInsertRows(QModelIndex(), shownRows(), shownRows() + known - m_known - 1);
-        m_known = known;
-        if (notify)
-            endInsertRows();
-    }
+    m_found = std::max(m_found, found);
     m_more = more;
+    growWindow(notify);
+}
+
+void TDBGridModel::growWindow(bool notify)
+{
+    const int size = std::min(kWindow, m_found - m_offset);
+    if (size <= m_size)
+        return;
+    if (notify) {
+        // Listeners of the insertion that ask for more rows find none until it is done.
+        m_busy = true;
+        beginInsertRows(QModelIndex(), shownRows(), shownRows() + size - m_size - 1);
+    }
+    m_size = size;
+    if (notify) {
+        endInsertRows();
+        m_busy = false;
+    }
+}
+
+int TDBGridModel::windowStart(int preferred, int first, int last) const
+{
+    last = std::max(1, std::min(last, m_found));
+    first = std::max(1, std::min(first, last));
+    int start = preferred;
+    // Moved only when it must, and then with the rows asked for in its middle, so that going on
+    // the same way moves it again only after half a window.
+    if (first <= start || last > start + kWindow)
+        start = (first + last) / 2 - kWindow / 2;
+    if (!m_more)
+        start = std::min(start, m_found - kWindow); // at the known end the window is full
+    return std::max(0, std::min(start, first - 1));
+}
+
+void TDBGridModel::placeWindow(int offset)
+{
+    m_offset = offset;
+    m_size = std::max(0, std::min(kWindow, m_found - offset));
 }
 
 void TDBGridModel::rebuild()
 {
+    const int previous = m_offset;
+    const Shape before = m_shape;
     m_columns = visibleFields();
     m_shape = readShape();
-    m_known = 0;
-    m_more = false;
+    // The same rows (only the cursor left the window, or a row is being inserted) keep what is
+    // known of them; other rows are found afresh.
+    if (!(m_shape.active && before.active && m_shape.dataSet == before.dataSet && m_shape.changes == before.changes)) {
+        m_found = 0;
+        m_more = false;
+    }
+    placeWindow(0);
     if (Active() && DataSet()->RecNo() > 0) {
         // The rows are found as the view needs them: a screen's worth beyond the current row.
-        m_more = true;
-        learnRows(DataSet()->RecNo() + kReadAhead, false);
+        if (m_found == 0)
+            m_more = true;
+        const int at = currentPosition();
+        learnRows(at + kReadAhead, false);
+        placeWindow(windowStart(previous, at, at));
+    } else {
+        m_found = 0;
+        m_more = false;
     }
     m_currentRow = readCurrentRow();
+}
+
+bool TDBGridModel::ShowRows(int first, int last)
+{
+    if (!Active() || m_columns.empty() || m_found == 0)
+        return false;
+    first = std::max(first, 1);
+    last = std::max(last, first);
+    learnRows(last + kReadAhead, true);
+    const int start = windowStart(m_offset, first, last);
+    if (start == m_offset)
+        return false;
+    beginResetModel();
+    placeWindow(start);
+    m_currentRow = readCurrentRow();
+    endReset();
+    if (OnWindowMoved)
+        OnWindowMoved();
+    return true;
 }
 
 void TDBGridModel::setCurrentRow(int row)
@@ -236,11 +331,19 @@ void TDBGridModel::reset()
 {
     beginResetModel();
     rebuild();
-    endResetModel();
+    endReset();
     if (OnLayoutChanged)
         OnLayoutChanged();
     if (OnCurrentRowChanged)
         OnCurrentRowChanged(m_currentRow);
+}
+
+void TDBGridModel::endReset()
+{
+    // Views that answer the reset (restoring their place) find no rows to fetch until it is over.
+    m_busy = true;
+    endResetModel();
+    m_busy = false;
 }
 
 void TDBGridModel::activeChanged()
@@ -255,9 +358,17 @@ void TDBGridModel::refresh(bool values)
         reset();
         return;
     }
-    // The cursor may have gone beyond the rows found so far.
-    if (Active() && m_more && DataSet()->RecNo() >= m_known)
-        learnRows(DataSet()->RecNo() + kReadAhead, true);
+    if (Active() && DataSet()->RecNo() > 0) {
+        const int recNo = DataSet()->RecNo();
+        // The grid follows the current row: one outside the window brings the window to it.
+        if (recNo <= m_offset || recNo > m_offset + m_size) {
+            reset();
+            return;
+        }
+        // The cursor may have gone beyond the rows found so far.
+        if (m_more && recNo >= m_found)
+            learnRows(recNo + kReadAhead, true);
+    }
     // Same rows: values may have changed back (a cancel), so the view repaints what it shows.
     if (values && shownRows() > 0 && !m_columns.empty())
         emit dataChanged(index(0, 0), index(shownRows() - 1, int(m_columns.size()) - 1));
@@ -320,13 +431,14 @@ int TDBGridModel::columnCount(const QModelIndex& parent) const
 
 bool TDBGridModel::canFetchMore(const QModelIndex& parent) const
 {
-    return !parent.isValid() && m_more && !m_columns.empty();
+    // Only a window still growing: a full one moves through ShowRows.
+    return !parent.isValid() && m_more && m_size < kWindow && !m_columns.empty() && !m_busy;
 }
 
 void TDBGridModel::fetchMore(const QModelIndex& parent)
 {
-    if (!parent.isValid())
-        vcl::Guard([this] { learnRows(m_known + kReadAhead, true); });
+    if (canFetchMore(parent))
+        vcl::Guard([this] { learnRows(m_offset + m_size + kReadAhead, true); });
 }
 
 QVariant TDBGridModel::data(const QModelIndex& index, int role) const
@@ -406,6 +518,8 @@ TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent), m_model(new TDBGridModel
 {
     setVerticalHeader(new IndicatorHeader(this));
     setModel(m_model);
+    // The view's own scroll bar counts model rows; the row scroll bar maps it onto the dataset.
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setWordWrap(false);
     setCornerButtonEnabled(false);
@@ -425,6 +539,33 @@ TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent), m_model(new TDBGridModel
         header->viewport()->update(0, header->sectionViewportPosition(row), header->viewport()->width(),
                                    header->sectionSize(row));
     };
+    // A window moved over the same rows: the current row keeps its mark, the view where it is.
+    m_model->OnWindowMoved = [this] { followDataSet(m_model->CurrentRow(), false); };
+    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        m_offsetBeforeReset = m_model->Offset();
+        m_topBeforeReset = verticalScrollBar()->value();
+    });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        // The view keeps its row index over a reset; a window that moved keeps the dataset's row.
+        if (m_model->Offset() == m_offsetBeforeReset)
+            return;
+        updateGeometries();
+        verticalScrollBar()->setValue(m_offsetBeforeReset + m_topBeforeReset - m_model->Offset());
+    });
+
+    m_rowBar = new QScrollBar(Qt::Vertical, this);
+    m_rowBar->setFocusPolicy(Qt::NoFocus);
+    m_rowBar->hide();
+    connect(m_rowBar, &QScrollBar::valueChanged, this, [this](int value) {
+        if (!m_scrolling)
+            vcl::Guard([&] { scrollToRecNo(value + 1); });
+    });
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { syncRowBar(); });
+    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { syncRowBar(); });
+    // The row scroll bar lies over the view's own, wherever the frame puts that.
+    verticalScrollBar()->installEventFilter(this);
+    if (QWidget* container = verticalScrollBar()->parentWidget(); container && container != this)
+        container->installEventFilter(this);
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
         // A width the user gave stays until the program changes the field's display width.
         if (m_following)
@@ -439,6 +580,10 @@ TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent), m_model(new TDBGridModel
 
 TDBGrid::~TDBGrid()
 {
+    verticalScrollBar()->removeEventFilter(this);
+    if (QWidget* container = verticalScrollBar()->parentWidget())
+        container->removeEventFilter(this);
+    m_model->OnWindowMoved = nullptr;
     m_model->OnCurrentRowChanged = nullptr;
     m_model->OnLayoutChanged = nullptr;
     m_model->OnCheckBrowseMode = nullptr;
@@ -522,7 +667,7 @@ void TDBGrid::applyColumnWidths()
     m_following = saved;
 }
 
-void TDBGrid::followDataSet(int row)
+void TDBGrid::followDataSet(int row, bool scroll)
 {
     const bool saved = m_following;
     m_following = true;
@@ -532,9 +677,108 @@ void TDBGrid::followDataSet(int row)
         const int column = std::max(currentIndex().column(), 0);
         const QModelIndex idx = m_model->index(row, std::min(column, m_model->columnCount() - 1));
         selectionModel()->setCurrentIndex(idx, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        scrollTo(idx);
+        if (scroll)
+            scrollTo(idx);
     }
     m_following = saved;
+}
+
+int TDBGrid::pageRows() const
+{
+    return std::max(1, viewport()->height() / std::max(1, verticalHeader()->defaultSectionSize()));
+}
+
+int TDBGrid::TopRecNo() const
+{
+    if (m_model->rowCount() == 0)
+        return 0;
+    const int row = std::max(verticalScrollBar()->value(), 0);
+    const int recNo = m_model->RecNoOfRow(row);
+    // The row being inserted has no number of its own: the one it stands before.
+    return recNo > 0 ? recNo : m_model->Offset() + row + 1;
+}
+
+bool TDBGrid::showRows(int first, int last)
+{
+    if (!m_model->Windowed() && !m_model->MayHaveMore())
+        return false;
+    // A window that moves takes the open cell's text into its row first; the reset closes the cell.
+    commitOpenEditor();
+    return m_model->ShowRows(first, last);
+}
+
+void TDBGrid::scrollToRecNo(int top)
+{
+    const int page = pageRows();
+    showRows(top, top + page);
+    m_scrolling = true;
+    verticalScrollBar()->setValue(top - 1 - m_model->Offset());
+    m_scrolling = false;
+    // What the view could do (a window that stays with a row being edited) shows on the bar.
+    syncRowBar();
+}
+
+void TDBGrid::syncRowBar()
+{
+    if (!m_rowBar) // the view lays itself out while it is being made
+        return;
+    if (!m_model->Windowed()) {
+        m_rowBar->hide();
+        return;
+    }
+    const QSignalBlocker blocker(m_rowBar);
+    const int page = pageRows();
+    // As far as the rows are known: one more while the end is not reached, so that the bar at
+    // its end finds the next ones.
+    const int rows = m_model->RowsFound() + (m_model->MayHaveMore() ? 1 : 0);
+    m_rowBar->setRange(0, std::max(0, rows - page));
+    m_rowBar->setPageStep(page);
+    m_rowBar->setSingleStep(1);
+    m_rowBar->setValue(m_model->Offset() + verticalScrollBar()->value());
+    placeRowBar();
+}
+
+void TDBGrid::placeRowBar()
+{
+    if (!m_rowBar)
+        return;
+    QScrollBar* own = verticalScrollBar();
+    const bool show = m_model->Windowed() && own->isVisibleTo(this);
+    if (show) {
+        m_rowBar->setGeometry(QRect(own->mapTo(this, QPoint(0, 0)), own->size()));
+        m_rowBar->raise();
+    }
+    m_rowBar->setVisible(show);
+}
+
+void TDBGrid::updateGeometries()
+{
+    QTableView::updateGeometries();
+    syncRowBar();
+}
+
+bool TDBGrid::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == verticalScrollBar() || watched == verticalScrollBar()->parentWidget()) {
+        switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::Move:
+        case QEvent::Resize: placeRowBar(); break;
+        default: break;
+        }
+    }
+    return QTableView::eventFilter(watched, event);
+}
+
+void TDBGrid::wheelEvent(QWheelEvent* event)
+{
+    // The view's own bar reaches only the window's ends.
+    if (m_rowBar && m_rowBar->isVisible()) {
+        QCoreApplication::sendEvent(m_rowBar, event);
+        return;
+    }
+    QTableView::wheelEvent(event);
 }
 
 void TDBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
@@ -579,10 +823,14 @@ void TDBGrid::keyPressEvent(QKeyEvent* event)
             vcl::Guard([&] { event->key() == Qt::Key_End ? ds->Last() : ds->First(); });
             return;
         }
-        const bool down = event->key() == Qt::Key_Down || event->key() == Qt::Key_PageDown;
-        if (down && currentIndex().row() + (event->key() == Qt::Key_Down ? 1 : 2) >= m_model->rowCount() &&
-            m_model->canFetchMore(QModelIndex()))
-            m_model->fetchMore(QModelIndex());
+        // The rows a move by a line or a page reaches, found and held before the view moves.
+        const int key = event->key();
+        if ((key == Qt::Key_Down || key == Qt::Key_Up || key == Qt::Key_PageDown || key == Qt::Key_PageUp) &&
+            !(event->modifiers() & Qt::ControlModifier) && ds->RecNo() > 0) {
+            const int page = pageRows();
+            const int at = ds->RecNo();
+            vcl::Guard([&] { showRows(at - page - 1, at + page + 1); });
+        }
     }
     const bool editing = m_options.testFlag(dgEditing) && !m_readOnly && ds && m_model->Active() && ds->CanModify();
     if (editing && state() != QAbstractItemView::EditingState) {
@@ -602,7 +850,7 @@ void TDBGrid::keyPressEvent(QKeyEvent* event)
         if (event->key() == Qt::Key_Down && event->modifiers() == Qt::NoModifier) {
             if (ds->State() == db::dsInsert && !ds->Modified())
                 return;
-            if (currentIndex().row() == m_model->rowCount() - 1 && !m_model->canFetchMore(QModelIndex())) {
+            if (m_model->IsLastRow(currentIndex().row())) {
                 vcl::Guard([ds] { ds->Append(); });
                 return;
             }

@@ -7,7 +7,9 @@
 #include "vcl/exceptions.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QHeaderView>
+#include <QWheelEvent>
 #include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -224,7 +226,7 @@ TEST_F(DBGridTest, AsksOnlyForTheRowsItShows)
     counting.asked.clear();
     counting.SetRecNo(2500);
     grid.grab();
-    EXPECT_EQ(grid.currentIndex().row(), 2499);
+    EXPECT_EQ(grid.Model()->RecNoOfRow(grid.currentIndex().row()), 2500);
     ASSERT_FALSE(counting.asked.empty());
     EXPECT_GT(*counting.asked.begin(), 2450);
     EXPECT_LT(counting.asked.size(), 40u);
@@ -233,9 +235,120 @@ TEST_F(DBGridTest, AsksOnlyForTheRowsItShows)
     grid.setFocus();
     QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
     EXPECT_EQ(counting.RecNo(), 3000);
-    EXPECT_EQ(grid.model()->rowCount(), 3000);
+    EXPECT_EQ(grid.Model()->RowsFound(), 3000);
+    EXPECT_FALSE(grid.Model()->MayHaveMore());
     EXPECT_FALSE(grid.model()->canFetchMore(QModelIndex()));
-    EXPECT_EQ(grid.currentIndex().row(), 2999);
+    EXPECT_EQ(grid.Model()->RecNoOfRow(grid.currentIndex().row()), 3000);
+    EXPECT_EQ(cell(grid, grid.currentIndex().row(), 1), QStringLiteral("Page 999"));
+}
+
+// The dataset's row at the top of the viewport, read from what the grid paints there.
+QString topTitle(const TDBGrid& grid)
+{
+    const QModelIndex top = grid.indexAt(QPoint(2, 2));
+    return grid.model()->data(grid.model()->index(top.row(), 1)).toString();
+}
+
+TEST_F(DBGridTest, TheModelHoldsAWindowOfRowsThatTheRowScrollBarMovesOverTheWholeDataSet)
+{
+    addPages(3000);
+    db::TQuery pages;
+    db::TDataSource src;
+    openPageList(pages, src);
+    TDBGrid grid;
+    ModelChecker checker(grid.model());
+    ASSERT_TRUE(showGrid(grid, src, 200));
+    const int window = TDBGridModel::kWindow;
+    QScrollBar* rows = grid.RowScrollBar();
+    const QStringList titles = support::SqlColumn(folder.Database(), QStringLiteral("SELECT Title FROM SIDE ORDER BY Title"));
+    ASSERT_EQ(titles.size(), 3000);
+    const auto titleOf = [&](int recNo) { return titles.value(recNo - 1); };
+    // A list the window holds whole scrolls with the view's own bar.
+    EXPECT_FALSE(rows->isVisible());
+    EXPECT_TRUE(grid.verticalScrollBar()->isVisible());
+
+    // Walking down row by row: the model and the view's header keep a window of rows, the
+    // current row stays marked and in view, and the view's top row moves by one row at most.
+    grid.setFocus();
+    int resets = 0;
+    QObject::connect(grid.model(), &QAbstractItemModel::modelReset, [&] { ++resets; });
+    int top = grid.TopRecNo();
+    for (int n = 1; n < 1200; ++n) {
+        QTest::keyClick(&grid, Qt::Key_Down);
+        ASSERT_EQ(pages.RecNo(), n + 1);
+        const int row = grid.currentIndex().row();
+        ASSERT_EQ(grid.Model()->RecNoOfRow(row), n + 1);
+        ASSERT_EQ(grid.model()->headerData(row, Qt::Vertical, TDBGridModel::IndicatorRole).toInt(),
+                  int(TDBGridModel::indCurrent));
+        ASSERT_TRUE(grid.viewport()->rect().contains(grid.visualRect(grid.currentIndex())));
+        ASSERT_LE(grid.model()->rowCount(), window);
+        ASSERT_LE(grid.verticalHeader()->count(), window);
+        ASSERT_GE(grid.TopRecNo(), top);
+        ASSERT_LE(grid.TopRecNo(), top + 1);
+        top = grid.TopRecNo();
+    }
+    EXPECT_GT(grid.Model()->Offset(), 0);
+    // The window moves only when the rows come near its end: a few times over 1,200 rows.
+    EXPECT_GE(resets, 2);
+    EXPECT_LE(resets, 1200 / (window / 4));
+    EXPECT_TRUE(rows->isVisible());
+    EXPECT_EQ(rows->geometry(), QRect(grid.verticalScrollBar()->mapTo(&grid, QPoint(0, 0)), grid.verticalScrollBar()->size()));
+    EXPECT_EQ(rows->value(), grid.TopRecNo() - 1);
+    EXPECT_EQ(topTitle(grid), titleOf(grid.TopRecNo()));
+
+    // Up walks back the same way.
+    for (int n = 0; n < 400; ++n) {
+        QTest::keyClick(&grid, Qt::Key_Up);
+        ASSERT_EQ(grid.Model()->RecNoOfRow(grid.currentIndex().row()), 1199 - n);
+        ASSERT_LE(grid.model()->rowCount(), window);
+    }
+
+    // At the end every row is known: the bar spans the whole dataset.
+    QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
+    const int page = rows->pageStep();
+    EXPECT_EQ(rows->maximum(), 3000 - page);
+    EXPECT_EQ(rows->value(), grid.TopRecNo() - 1);
+
+    // The bar shows any row at the top, with the dataset's current row left where it is.
+    for (const int recNo : {1, 1500, 2999 - page, 17}) {
+        rows->setValue(recNo - 1);
+        EXPECT_EQ(grid.TopRecNo(), recNo);
+        EXPECT_EQ(topTitle(grid), titleOf(recNo));
+        EXPECT_EQ(pages.RecNo(), 3000);
+        EXPECT_LE(grid.model()->rowCount(), window);
+    }
+    // The wheel turns the bar, three rows a notch, also beyond the window's first row.
+    const auto turnWheel = [&](int delta) {
+        QWheelEvent wheel(QPointF(20, 20), grid.viewport()->mapToGlobal(QPointF(20, 20)), QPoint(), QPoint(0, delta),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(grid.viewport(), &wheel);
+    };
+    turnWheel(-120);
+    EXPECT_EQ(grid.TopRecNo(), 17 + QApplication::wheelScrollLines());
+    rows->setValue(1499);
+    const int first = grid.Model()->Offset() + 1;
+    ASSERT_GT(first, 1);
+    rows->setValue(first - 1);
+    ASSERT_EQ(grid.Model()->Offset() + 1, first);
+    turnWheel(120);
+    EXPECT_EQ(grid.TopRecNo(), first - QApplication::wheelScrollLines());
+    EXPECT_EQ(topTitle(grid), titleOf(first - QApplication::wheelScrollLines()));
+    rows->setValue(16);
+
+    // A row picked there moves the dataset to it; a key then goes on from it.
+    grid.setCurrentIndex(grid.indexAt(QPoint(2, 2)));
+    EXPECT_EQ(pages.RecNo(), grid.TopRecNo());
+    QTest::keyClick(&grid, Qt::Key_Down);
+    EXPECT_EQ(pages.RecNo(), grid.TopRecNo() + 1);
+
+    // Scrolled away from the current row, a key brings the view back to it.
+    const int at = pages.RecNo();
+    rows->setValue(2500);
+    EXPECT_EQ(grid.currentIndex().isValid(), false);
+    QTest::keyClick(&grid, Qt::Key_Down);
+    EXPECT_EQ(pages.RecNo(), at + 1);
+    EXPECT_EQ(grid.Model()->RecNoOfRow(grid.currentIndex().row()), at + 1);
+    EXPECT_TRUE(grid.viewport()->rect().contains(grid.visualRect(grid.currentIndex())));
 }
 
 TEST_F(DBGridTest, EditableCellsWriteTheirFieldAndReadOnlyGridsRefuse)
