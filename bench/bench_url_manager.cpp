@@ -20,6 +20,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QKeyEvent>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -324,6 +325,19 @@ int main(int argc, char** argv)
         w->show();
         settle();
         line("closed and opened again");
+        // The list itself scrolled through: to its end, then its scroll bar over every row.
+        w->qryUrl->Last();
+        settle();
+        QScrollBar* bar = w->DBGrid1->RowScrollBar();
+        const int steps = 2000;
+        const auto t0 = Clock::now();
+        for (int i = 0; i <= steps; ++i) {
+            bar->setValue(int(qint64(bar->maximum()) * i / steps));
+            w->DBGrid1->viewport()->repaint();
+        }
+        std::printf("  (the list's scroll bar over all %d rows in %d steps: %.2f ms a step)\n", bar->maximum() + bar->pageStep(),
+                    steps, ms(Clock::now() - t0) / (steps + 1));
+        line("after scrolling the list through");
         w->FindDialog1->SetOptions(vcl::frDown);
     }
 

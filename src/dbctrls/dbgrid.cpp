@@ -302,7 +302,9 @@ bool TDBGridModel::ShowRows(int first, int last)
         return false;
     first = std::max(first, 1);
     last = std::max(last, first);
-    learnRows(last + kReadAhead, true);
+    // Rows are found a stretch at a time, not one more with every move.
+    if (last > m_found)
+        learnRows(last + kReadAhead, true);
     const int start = windowStart(m_offset, first, last);
     if (start == m_offset)
         return false;
