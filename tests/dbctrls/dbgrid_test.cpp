@@ -351,6 +351,45 @@ TEST_F(DBGridTest, TheModelHoldsAWindowOfRowsThatTheRowScrollBarMovesOverTheWhol
     EXPECT_TRUE(grid.viewport()->rect().contains(grid.visualRect(grid.currentIndex())));
 }
 
+TEST_F(DBGridTest, RowsInsertedAndDeletedFarDownShowWhereTheyAre)
+{
+    addPages(3000);
+    query.Open();
+    TDBGrid grid;
+    ModelChecker checker(grid.model());
+    ASSERT_TRUE(showGrid(grid, source, 200));
+    const QStringList titles = support::SqlColumn(folder.Database(), QStringLiteral("SELECT Title FROM SIDE ORDER BY Title"));
+    query.SetRecNo(2000);
+    ASSERT_GT(grid.Model()->Offset(), 0);
+    const auto currentRow = [&] { return grid.currentIndex().row(); };
+    ASSERT_EQ(cell(grid, currentRow(), 1), titles[1999]);
+
+    // The new row shows where the cursor stood, the rows below one further down.
+    grid.setFocus();
+    QTest::keyClick(&grid, Qt::Key_Insert);
+    ASSERT_EQ(query.State(), db::dsInsert);
+    const int row = currentRow();
+    EXPECT_EQ(indicator(grid, row), TDBGridModel::indInserting);
+    EXPECT_EQ(cell(grid, row, 1), QString());
+    EXPECT_EQ(cell(grid, row + 1, 1), titles[1999]);
+    EXPECT_EQ(cell(grid, row - 1, 1), titles[1998]);
+    EXPECT_TRUE(grid.viewport()->rect().contains(grid.visualRect(grid.currentIndex())));
+    QTest::keyClick(&grid, Qt::Key_Escape);
+    EXPECT_EQ(query.State(), db::dsBrowse);
+    EXPECT_EQ(query.RecNo(), 2000);
+    EXPECT_EQ(cell(grid, currentRow(), 1), titles[1999]);
+
+    // Deleted, the next row takes its place.
+    support::Scripted().Reset();
+    support::Scripted().PushAnswer(vcl::mrOk);
+    QTest::keyClick(&grid, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(query.RecNo(), 2000);
+    EXPECT_EQ(grid.Model()->RecNoOfRow(currentRow()), 2000);
+    EXPECT_EQ(cell(grid, currentRow(), 1), titles[2000]);
+    EXPECT_EQ(cell(grid, currentRow() - 1, 1), titles[1998]);
+    EXPECT_LE(grid.model()->rowCount(), TDBGridModel::kWindow);
+}
+
 TEST_F(DBGridTest, EditableCellsWriteTheirFieldAndReadOnlyGridsRefuse)
 {
     addCategories({"Alpha", "Beta", "Gamma"});
