@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 #include "db/nocase.h"
@@ -214,6 +215,26 @@ int main(int argc, char** argv)
     std::printf("Memory over %d re-runs of the list\n", kReruns);
     std::printf("  peak RSS %ld kB before, %ld kB after (%+ld kB); resident now %ld kB before, %ld kB after\n",
                 peakBefore, peakAfter, peakAfter - peakBefore, nowBefore, nowAfter);
+
+    // Memory over a walk of the whole list: to its last row, then its scroll bar over every row.
+    w->cbEnbl->setChecked(false);
+    settle();
+    w->qrySide->First();
+    settle();
+    auto line = [&](const char* when) {
+        std::printf("  %-30s resident %7ld kB; list rows held %d, grid rows %d\n", when, currentRssKb(),
+                    w->qrySide->RowsHeld(), w->DBGrid1->model()->rowCount());
+    };
+    std::printf("Memory over a walk of the list to its last row\n");
+    line("on the first row");
+    w->qrySide->Last();
+    settle();
+    QScrollBar* bar = w->DBGrid1->RowScrollBar();
+    for (int i = 0; i <= 2000; ++i) {
+        bar->setValue(int(qint64(bar->maximum()) * i / 2000));
+        w->DBGrid1->viewport()->repaint();
+    }
+    line("after the walk");
 
     w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
