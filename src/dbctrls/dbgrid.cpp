@@ -14,6 +14,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace dbctrls {
 
@@ -716,7 +717,7 @@ void TDBGrid::scrollToRecNo(int top)
     m_scrolling = true;
     verticalScrollBar()->setValue(top - 1 - m_model->Offset());
     m_scrolling = false;
-    // What the view could do (a window that stays with a row being edited) shows on the bar.
+    // The view stops at the last rows found: the bar shows where it came to.
     syncRowBar();
 }
 
@@ -775,8 +776,10 @@ bool TDBGrid::eventFilter(QObject* watched, QEvent* event)
 
 void TDBGrid::wheelEvent(QWheelEvent* event)
 {
-    // The view's own bar reaches only the window's ends.
-    if (m_rowBar && m_rowBar->isVisible()) {
+    // The view's own bar reaches only the window's ends; a sideways turn stays with the view.
+    const QPoint delta = event->angleDelta();
+    if (m_rowBar && m_rowBar->isVisible() && std::abs(delta.y()) >= std::abs(delta.x()) &&
+        !(event->modifiers() & Qt::AltModifier)) {
         QCoreApplication::sendEvent(m_rowBar, event);
         return;
     }

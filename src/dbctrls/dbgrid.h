@@ -8,11 +8,11 @@
 #include <QFlags>
 #include <QTableView>
 
-class QScrollBar;
-
 #include <functional>
 #include <memory>
 #include <vector>
+
+class QScrollBar;
 
 namespace dbctrls {
 
