@@ -9,9 +9,9 @@
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QHeaderView>
-#include <QWheelEvent>
 #include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -344,7 +344,7 @@ TEST_F(DBGridTest, TheModelHoldsAWindowOfRowsThatTheRowScrollBarMovesOverTheWhol
     // Scrolled away from the current row, a key brings the view back to it.
     const int at = pages.RecNo();
     rows->setValue(2500);
-    EXPECT_EQ(grid.currentIndex().isValid(), false);
+    EXPECT_FALSE(grid.currentIndex().isValid());
     QTest::keyClick(&grid, Qt::Key_Down);
     EXPECT_EQ(pages.RecNo(), at + 1);
     EXPECT_EQ(grid.Model()->RecNoOfRow(grid.currentIndex().row()), at + 1);
