@@ -29,10 +29,6 @@ struct Token {
     char32_t ch;
 };
 
-unsigned char asciiFold(unsigned char c)
-{
-    return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c;
-}
 
 std::vector<Token> tokens(const std::vector<char32_t>& pattern, char32_t escape)
 {
@@ -55,8 +51,8 @@ struct NoFold {
     template <class Char> char32_t operator()(Char c) const { return char32_t(c); }
 };
 
-struct AsciiFold {
-    char32_t operator()(unsigned char c) const { return asciiFold(c); }
+struct FoldAsciiByte {
+    char32_t operator()(unsigned char c) const { return FoldAscii(c); }
 };
 
 // The greedy match with one point to go back to: linear for patterns like "%text%". The text
@@ -82,14 +78,6 @@ bool matchFolded(const std::vector<Token>& pat, const Char* str, size_t n, Fold 
     while (p < pat.size() && pat[p].kind == Token::Any)
         ++p;
     return p == pat.size();
-}
-
-bool isAscii(const unsigned char* s, int n)
-{
-    for (int i = 0; i < n; ++i)
-        if (s[i] >= 0x80)
-            return false;
-    return true;
 }
 
 } // namespace
@@ -131,24 +119,24 @@ void likeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     }
     const int pn = sqlite3_value_bytes(argv[0]);
     const int tn = sqlite3_value_bytes(argv[1]);
-    if (escape < 0x80 && isAscii(text, tn)) {
+    if (escape < 0x80 && IsAscii(QByteArrayView(reinterpret_cast<const char*>(text), tn))) {
         // Plain ASCII, the usual case, folds byte by byte without converting anything. The
         // pattern is the same for every row of a statement: it is read once and kept with it.
         AsciiPattern local;
         const AsciiPattern* kept = static_cast<const AsciiPattern*>(sqlite3_get_auxdata(ctx, 0));
-        if ((!kept || kept->escape != escape) && isAscii(pattern, pn)) {
+        if ((!kept || kept->escape != escape) && IsAscii(QByteArrayView(reinterpret_cast<const char*>(pattern), pn))) {
             std::vector<char32_t> p(static_cast<size_t>(pn));
             for (int i = 0; i < pn; ++i)
-                p[size_t(i)] = char32_t(asciiFold(pattern[i]));
+                p[size_t(i)] = char32_t(FoldAscii(pattern[i]));
             local.escape = escape;
-            local.tokens = tokens(p, asciiFold(escape));
+            local.tokens = tokens(p, FoldAscii(escape));
             kept = &local;
             sqlite3_set_auxdata(ctx, 0, new AsciiPattern(local), [](void* p) { delete static_cast<AsciiPattern*>(p); });
         } else if (kept && kept->escape != escape) {
             kept = nullptr;
         }
         if (kept) {
-            sqlite3_result_int(ctx, matchFolded(kept->tokens, text, size_t(tn), AsciiFold{}) ? 1 : 0);
+            sqlite3_result_int(ctx, matchFolded(kept->tokens, text, size_t(tn), FoldAsciiByte{}) ? 1 : 0);
             return;
         }
     }

@@ -9,16 +9,6 @@ namespace db {
 
 namespace {
 
-unsigned char asciiFold(unsigned char c)
-{
-    return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c;
-}
-
-bool isAscii(QByteArrayView s)
-{
-    return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
 // A UTF-16 unit as a key that sorts as its code point would: surrogates (which stand for the
 // code points above U+FFFF) after every other unit.
 char16_t codePointKey(char16_t u)
@@ -33,14 +23,6 @@ char16_t codePointKey(char16_t u)
 int sign(qsizetype v)
 {
     return v < 0 ? -1 : v > 0 ? 1 : 0;
-}
-
-int compareBytes(QByteArrayView a, QByteArrayView b)
-{
-    const qsizetype n = std::min(a.size(), b.size());
-    if (const int c = n ? std::memcmp(a.data(), b.data(), size_t(n)) : 0)
-        return c < 0 ? -1 : 1;
-    return sign(a.size() - b.size());
 }
 
 void foldFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
@@ -69,10 +51,10 @@ QString FoldCase(QStringView text)
 
 QByteArray FoldCaseUtf8(QByteArrayView utf8)
 {
-    if (isAscii(utf8)) {
+    if (IsAscii(utf8)) {
         QByteArray out(utf8.size(), Qt::Uninitialized);
         for (qsizetype i = 0; i < utf8.size(); ++i)
-            out[i] = char(asciiFold(static_cast<unsigned char>(utf8[i])));
+            out[i] = char(FoldAscii(static_cast<unsigned char>(utf8[i])));
         return out;
     }
     return QString::fromUtf8(utf8).toCaseFolded().toUtf8();
@@ -103,12 +85,12 @@ int CompareNoCaseUtf8(QByteArrayView a, QByteArrayView b)
         const unsigned char y = static_cast<unsigned char>(b[i]);
         if (x >= 0x80 || y >= 0x80)
             break;
-        if (asciiFold(x) != asciiFold(y))
-            return asciiFold(x) < asciiFold(y) ? -1 : 1;
+        if (FoldAscii(x) != FoldAscii(y))
+            return FoldAscii(x) < FoldAscii(y) ? -1 : 1;
     }
     if (i == n)
         return sign(a.size() - b.size());
-    return compareBytes(FoldCaseUtf8(a.sliced(i)), FoldCaseUtf8(b.sliced(i)));
+    return FoldCaseUtf8(a.sliced(i)).compare(FoldCaseUtf8(b.sliced(i)));
 }
 
 int FoldRuleVersion()

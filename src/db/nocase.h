@@ -17,6 +17,21 @@ struct sqlite3;
 
 namespace db {
 
+// The rule on one ASCII byte: A-Z to a-z, every other byte as it is.
+inline unsigned char FoldAscii(unsigned char c)
+{
+    return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c;
+}
+
+// Every byte an ASCII character: text the rule folds byte by byte.
+inline bool IsAscii(QByteArrayView text)
+{
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
 // The folded text.
 QString FoldCase(QStringView text);
 // The same on UTF-8 text (invalid sequences are read as U+FFFD, as QString::fromUtf8 reads them).
