@@ -667,12 +667,25 @@ void TQuery::acceptFetched(Row&& row)
         trimWindow();
         return;
     }
-    const int rec = spill(row, true);
-    Run& last = m_back.back();
-    if (last.record + last.count == rec)
-        ++last.count;
+    appendRun(m_back, spill(row), 1);
+}
+
+void TQuery::appendRun(std::deque<Run>& runs, int record, int count)
+{
+    if (!runs.empty() && runs.back().record + runs.back().count == record)
+        runs.back().count += count;
     else
-        m_back.push_back({rec, 1});
+        runs.push_back({record, count});
+}
+
+void TQuery::prependRun(std::deque<Run>& runs, int record, int count)
+{
+    if (!runs.empty() && runs.front().record == record + count) {
+        runs.front().record -= count;
+        runs.front().count += count;
+    } else {
+        runs.push_front({record, count});
+    }
 }
 
 void TQuery::trimWindow()
@@ -703,7 +716,7 @@ bool TQuery::canSpill()
     return true;
 }
 
-int TQuery::spill(Row& row, bool leaving)
+int TQuery::spill(Row& row)
 {
     if (row.record >= 0)
         return row.record;
@@ -728,12 +741,8 @@ int TQuery::spill(Row& row, bool leaving)
         m_cachedBlock = block;
         m_blockRows.clear();
     }
-    if (m_cachedBlock == block) {
-        if (leaving)
-            m_blockRows.push_back(std::move(row));
-        else
-            m_blockRows.push_back(row);
-    }
+    if (m_cachedBlock == block)
+        m_blockRows.push_back(std::move(row));
     return rec;
 }
 
@@ -824,24 +833,14 @@ qint64 TQuery::recordRowId(int index)
 
 void TQuery::dropFront()
 {
-    const int rec = spill(m_rows.front(), true);
-    if (!m_front.empty() && m_front.back().record + m_front.back().count == rec)
-        ++m_front.back().count;
-    else
-        m_front.push_back({rec, 1});
+    appendRun(m_front, spill(m_rows.front()), 1);
     m_rows.pop_front();
     ++m_base;
 }
 
 void TQuery::dropBack()
 {
-    const int rec = spill(m_rows.back(), true);
-    if (!m_back.empty() && m_back.front().record == rec + 1) {
-        --m_back.front().record;
-        ++m_back.front().count;
-    } else {
-        m_back.push_front({rec, 1});
-    }
+    prependRun(m_back, spill(m_rows.back()), 1);
     m_rows.pop_back();
 }
 
@@ -879,10 +878,7 @@ void TQuery::standAt(int position)
         while (skip > 0) {
             Run& run = m_back.front();
             const int n = std::min(skip, run.count);
-            if (!m_front.empty() && m_front.back().record + m_front.back().count == run.record)
-                m_front.back().count += n;
-            else
-                m_front.push_back({run.record, n});
+            appendRun(m_front, run.record, n);
             run.record += n;
             run.count -= n;
             if (run.count == 0)
@@ -893,12 +889,7 @@ void TQuery::standAt(int position)
         while (skip < 0) {
             Run& run = m_front.back();
             const int n = std::min(-skip, run.count);
-            if (!m_back.empty() && run.record + run.count == m_back.front().record) {
-                m_back.front().record -= n;
-                m_back.front().count += n;
-            } else {
-                m_back.push_front({run.record + run.count - n, n});
-            }
+            prependRun(m_back, run.record + run.count - n, n);
             run.count -= n;
             if (run.count == 0)
                 m_front.pop_back();

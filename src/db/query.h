@@ -133,8 +133,11 @@ private:
     const Row& rowAt(int position); // a known row, in the window or read back from the spill
     int windowEnd() const { return m_base + int(m_rows.size()); }
     bool canSpill();
-    // Its record, written when it has none; a leaving row may be moved out.
-    int spill(Row& row, bool leaving);
+    // Its record, written when it has none; the row (leaving the window) may be moved out.
+    int spill(Row& row);
+    // Records record..record+count-1 put after the runs, or before them, joining a run they follow.
+    static void appendRun(std::deque<Run>& runs, int record, int count);
+    static void prependRun(std::deque<Run>& runs, int record, int count);
     int recordAt(int position) const; // the spill record of a known row outside the window
     qint64 rowIdAt(int position);
     QByteArray blockBytes(int block) const;
