@@ -284,7 +284,6 @@ TranslatedSql TranslateSql(const QString& sql)
     int topTables = 0;
     int selectChunk = -1;
     QString topTable;
-    QSet<QString> aliases;
     QHash<QString, const TableDef*> aliasTables;  // upper-case alias -> its table
     std::vector<const TableDef*> topFrom;         // the top level's tables, in order; null: not ours
     QStringList topRefs;                          // how the statement refers to each: alias or name
@@ -365,7 +364,6 @@ TranslatedSql TranslateSql(const QString& sql)
             }
             expectAlias = false;
             if ((t.kind == Tok::Word && !isClauseWord(u)) || t.kind == Tok::Quoted) {
-                aliases.insert((t.kind == Tok::Word ? t.text : t.value).toUpper());
                 aliasTables.insert((t.kind == Tok::Word ? t.text : t.value).toUpper(), lastTable);
                 if (lastTop >= 0)
                     topRefs[lastTop] = t.text;
@@ -478,7 +476,7 @@ TranslatedSql TranslateSql(const QString& sql)
     }
 
     for (const Qualifier& q : qualifiers)
-        if (!aliases.contains(q.name))
+        if (!aliasTables.contains(q.name))
             chunks[q.chunk] = q.replacement;
     // "*" of a subquery or of a JOIN (USING drops a column) is left to SQLite.
     if (!compound)
