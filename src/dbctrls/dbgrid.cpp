@@ -309,6 +309,8 @@ bool TDBGridModel::ShowRows(int first, int last)
     const int start = windowStart(m_offset, first, last);
     if (start == m_offset)
         return false;
+    if (OnWindowMoving)
+        OnWindowMoving();
     beginResetModel();
     placeWindow(start);
     m_currentRow = readCurrentRow();
@@ -542,6 +544,8 @@ TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent), m_model(new TDBGridModel
         header->viewport()->update(0, header->sectionViewportPosition(row), header->viewport()->width(),
                                    header->sectionSize(row));
     };
+    // A window that moves takes the open cell's text into its row first: the reset closes the cell.
+    m_model->OnWindowMoving = [this] { commitOpenEditor(); };
     // A window moved over the same rows: the current row keeps its mark, the view where it is.
     m_model->OnWindowMoved = [this] { followDataSet(m_model->CurrentRow(), false); };
     connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
@@ -586,6 +590,7 @@ TDBGrid::~TDBGrid()
     verticalScrollBar()->removeEventFilter(this);
     if (QWidget* container = verticalScrollBar()->parentWidget())
         container->removeEventFilter(this);
+    m_model->OnWindowMoving = nullptr;
     m_model->OnWindowMoved = nullptr;
     m_model->OnCurrentRowChanged = nullptr;
     m_model->OnLayoutChanged = nullptr;
@@ -701,19 +706,10 @@ int TDBGrid::TopRecNo() const
     return recNo > 0 ? recNo : m_model->Offset() + row + 1;
 }
 
-bool TDBGrid::showRows(int first, int last)
-{
-    if (!m_model->Windowed() && !m_model->MayHaveMore())
-        return false;
-    // A window that moves takes the open cell's text into its row first; the reset closes the cell.
-    commitOpenEditor();
-    return m_model->ShowRows(first, last);
-}
-
 void TDBGrid::scrollToRecNo(int top)
 {
     const int page = pageRows();
-    showRows(top, top + page);
+    m_model->ShowRows(top, top + page);
     m_scrolling = true;
     verticalScrollBar()->setValue(top - 1 - m_model->Offset());
     m_scrolling = false;
@@ -834,7 +830,7 @@ void TDBGrid::keyPressEvent(QKeyEvent* event)
             !(event->modifiers() & Qt::ControlModifier) && ds->RecNo() > 0) {
             const int page = pageRows();
             const int at = ds->RecNo();
-            vcl::Guard([&] { showRows(at - page - 1, at + page + 1); });
+            vcl::Guard([&] { m_model->ShowRows(at - page - 1, at + page + 1); });
         }
     }
     const bool editing = m_options.testFlag(dgEditing) && !m_readOnly && ds && m_model->Active() && ds->CanModify();

@@ -87,7 +87,8 @@ public:
     std::function<void()> OnCheckBrowseMode;
     // Told when a row's indicator changes; without it the model signals a header change.
     std::function<void(int row)> OnIndicatorChanged;
-    // Told after ShowRows moved the window (the model was reset over the same dataset rows).
+    // Told before and after ShowRows moves the window (a reset over the same dataset rows).
+    std::function<void()> OnWindowMoving;
     std::function<void()> OnWindowMoved;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -194,7 +195,6 @@ private:
     int pageRows() const;
     // Shows the dataset's rows from top on (the row scroll bar moved).
     void scrollToRecNo(int top);
-    bool showRows(int first, int last);
     void syncRowBar();
     void placeRowBar();
     void applyColumnWidths();

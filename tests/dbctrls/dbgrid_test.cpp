@@ -390,6 +390,36 @@ TEST_F(DBGridTest, RowsInsertedAndDeletedFarDownShowWhereTheyAre)
     EXPECT_LE(grid.model()->rowCount(), TDBGridModel::kWindow);
 }
 
+TEST_F(DBGridTest, ACellTypedIntoStaysOpenOverScrollingAndGoesIntoItsRowWhenTheWindowMoves)
+{
+    addPages(3000);
+    query.Open();
+    TDBGrid grid;
+    ASSERT_TRUE(showGrid(grid, source, 200));
+    QApplication::setActiveWindow(&grid);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&grid));
+    query.SetRecNo(2000);
+    ASSERT_TRUE(grid.RowScrollBar()->isVisible());
+    grid.setCurrentIndex(grid.model()->index(grid.currentIndex().row(), 1));
+    grid.setFocus();
+    QTest::keyClick(&grid, Qt::Key_F2);
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_NE(editor, &grid);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, QStringLiteral("Typed"));
+
+    // A few rows: the cell stays open and the row untouched, so Escape still drops the text.
+    grid.RowScrollBar()->setValue(grid.RowScrollBar()->value() + 3);
+    EXPECT_EQ(QApplication::focusWidget(), editor);
+    EXPECT_EQ(query.State(), db::dsBrowse);
+
+    // Far away the window moves: the text goes into its row first.
+    grid.RowScrollBar()->setValue(10);
+    EXPECT_EQ(query.State(), db::dsEdit);
+    EXPECT_EQ(query.RecNo(), 2000);
+    EXPECT_EQ(query.FieldByName(QStringLiteral("Title"))->AsString(), QStringLiteral("Typed"));
+}
+
 TEST_F(DBGridTest, EditableCellsWriteTheirFieldAndReadOnlyGridsRefuse)
 {
     addCategories({"Alpha", "Beta", "Gamma"});
