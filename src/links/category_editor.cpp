@@ -7,8 +7,6 @@
 #include "db/table.h"
 #include "dbctrls/dbgrid.h"
 #include "dbctrls/dbnavigator.h"
-#include "vcl/dialogs.h"
-#include "vcl/exceptions.h"
 #include "vcl/guard.h"
 #include "vcl/position.h"
 
@@ -120,16 +118,7 @@ void TdlgKategori::FormClose()
 
 void TdlgKategori::SpeedButton1Click() { close(); }
 
-void TdlgKategori::tblKatBeforeDelete()
-{
-    // New URLs and the imports put their first membership in the default category: without it
-    // they would be listed nowhere.
-    if (tblKat->FieldByName(QStringLiteral("KatID"))->AsInteger() == DefaultCategory) {
-        vcl::ShowMessage(QStringLiteral("This is the default category for new Urls, can not delete."));
-        vcl::Abort();
-    }
-    CategoryBeforeDelete(*tblKat);
-}
+void TdlgKategori::tblKatBeforeDelete() { CategoryBeforeDelete(*tblKat); }
 
 void TdlgKategori::showEvent(QShowEvent* event)
 {

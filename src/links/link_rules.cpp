@@ -177,7 +177,14 @@ bool CategoryInUse(int32_t katId)
 
 void CategoryBeforeDelete(db::TDataSet& categories)
 {
-    if (!CategoryInUse(categories.FieldByName(QStringLiteral("KatID"))->AsInteger()))
+    const int32_t katId = categories.FieldByName(QStringLiteral("KatID"))->AsInteger();
+    // New URLs and the imports put their first membership in the default category: without it
+    // they would be listed nowhere.
+    if (katId == DefaultCategory) {
+        vcl::ShowMessage(QStringLiteral("This is the default category for new Urls, can not delete."));
+        vcl::Abort();
+    }
+    if (!CategoryInUse(katId))
         return;
     vcl::ShowMessage(QStringLiteral("Category is not empty, can not delete."));
     vcl::Abort();

@@ -77,8 +77,9 @@ private:
     db::TQuery& m_cleanUp;
 };
 
-// Before a category row of categories (KATEGORI.DB) is deleted: when a membership names it,
-// "Category is not empty, can not delete." is shown and the deletion is ended silently (EAbort).
+// Before a category row of categories (KATEGORI.DB) is deleted: the default category is refused
+// with "This is the default category for new Urls, can not delete.", a category a membership
+// names with "Category is not empty, can not delete."; either ends the deletion silently (EAbort).
 void CategoryBeforeDelete(db::TDataSet& categories);
 // Whether some membership names the category (looked up through GRUPPE.DB's KatID index).
 bool CategoryInUse(int32_t katId);
