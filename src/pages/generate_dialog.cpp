@@ -69,10 +69,9 @@ TdlgGen::TdlgGen(QWidget* parent) : QDialog(parent), TPageWriter(this, MainConfi
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     // The dialog closes after OK also when the generation failed; the error has been shown then.
-    // A click that comes while the run lets messages through (a double click) is ignored.
+    // A click that comes while the run lets messages through (a double click) is ignored: the
+    // run and the closing both wait for the run in progress.
     connect(OKBtn, &QPushButton::clicked, this, [this] {
-        if (Running())
-            return;
         vcl::Guard([this] { OKBtnClick(OKBtn); });
         accept();
     });
