@@ -29,8 +29,6 @@ public:
     void Add(const QString& text) { m_bytes += text.toUtf8(); }
     // Appends text + CR LF.
     void AddLine(const QString& text) { Add(text + CRLF); }
-    // Appends an ordinary line of a free page.
-    void AddText(const QString& text) { Add(text); }
     // Appends the UTF-8 pieces + CR LF.
     void AddLine(std::initializer_list<QByteArrayView> pieces);
     // Room for size more bytes at the end, for the caller to fill.

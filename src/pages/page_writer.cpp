@@ -381,7 +381,7 @@ void TPageWriter::GenerateFreePage(int32_t pageId, QFileDevice& file)
             } else {
                 QString line = lines[i];
                 ExpandLineMacros(line);
-                chunk.AddText(line);
+                chunk.Add(line); // the chunk's end gives the line its CR LF
             }
             chunk.WriteTo(file);
         }
@@ -393,18 +393,17 @@ void TPageWriter::QuickLinksToMacroText(int32_t pageId, QStringList& lines)
     if (!OpenTemplate(pageId))
         return;
     Closer closeTemplate{qryTmpl, qryKat};
-    // The lines are whole: a cut one would break the page generated from them.
-    auto add = [&lines](const QString& line) { lines << line; };
 
     QStringList skeleton;
     WritePageSkeleton(str(qryTmpl, "Title"), skeleton, m_config);
     const qsizetype split = headEnd(skeleton);
+    // The lines are whole: a cut one would break the page generated from them.
     for (qsizetype i = 0; i < split; ++i)
-        add(skeleton[i]);
-    add(QStringLiteral("<h1>") + str(qryTmpl, "Heading") + QStringLiteral("</h1>"));
+        lines << skeleton[i];
+    lines << QStringLiteral("<h1>") + str(qryTmpl, "Heading") + QStringLiteral("</h1>");
     const int index = qryTmpl->FieldByName(QStringLiteral("Index"))->AsInteger();
     if (index != 0)
-        add(QStringLiteral("<<Index, ") + QString::number(index) + QStringLiteral(">>"));
+        lines << QStringLiteral("<<Index, ") + QString::number(index) + QStringLiteral(">>");
 
     const QString headPart = QStringLiteral(", ") + headTagOf(*qryTmpl);
     const QString listPart = QStringLiteral(", ") + listTagOf(*qryTmpl);
@@ -412,22 +411,22 @@ void TPageWriter::QuickLinksToMacroText(int32_t pageId, QStringList& lines)
     db::TField* catId = qryKat->FieldByName(QStringLiteral("CatID"));
     db::TField* kategori = qryKat->FieldByName(QStringLiteral("Kategori"));
     for (qryKat->First(); !qryKat->Eof(); qryKat->Next()) {
-        add(QStringLiteral("<<CatID=") + QString::number(catId->AsInteger()) + headPart + listPart + QStringLiteral(", ") +
-            kategori->AsString() + QStringLiteral(">>"));
-        add(separator);
+        lines << QStringLiteral("<<CatID=") + QString::number(catId->AsInteger()) + headPart + listPart +
+                     QStringLiteral(", ") + kategori->AsString() + QStringLiteral(">>");
+        lines << separator;
         if (index != 0)
-            add(BackToIndex);
+            lines << BackToIndex;
         vcl::Application.ProcessMessages();
     }
 
-    add(QStringLiteral("<p><address>"));
+    lines << QStringLiteral("<p><address>");
     QString updated = QStringLiteral("Last updated <<Date>>");
     if (qryTmpl->FieldByName(QStringLiteral("Mail"))->AsBoolean())
         updated += mailLinkOf(m_config.email);
-    add(updated);
-    add(QStringLiteral("</address>"));
+    lines << updated;
+    lines << QStringLiteral("</address>");
     for (qsizetype i = split; i < skeleton.size(); ++i)
-        add(skeleton[i]);
+        lines << skeleton[i];
 }
 
 } // namespace pages
