@@ -91,19 +91,6 @@ QString scriptDamage(const QString& path)
                              : QString();
 }
 
-// A path as one quoted part of a command line, which the text after it may continue.
-QString QuotedPath(const QString& path)
-{
-    const QString quoted = win::QuoteCommandWord(path);
-    if (quoted != path)
-        return quoted;
-    // Nothing to escape but backslashes before the closing quote.
-    qsizetype backslashes = 0;
-    while (backslashes < path.size() && path.at(path.size() - 1 - backslashes) == u'\\')
-        ++backslashes;
-    return u'"' + path + QString(backslashes, u'\\') + u'"';
-}
-
 // Makes the folder with every missing parent; raises EInOutError with the system's reason.
 void ForceDirectories(const QString& folder)
 {
@@ -267,7 +254,7 @@ bool TfrmInstall::CheckEngine(const QString& source)
     QString setup = source + QStringLiteral("/BDE/setup.exe");
     while (true) {
         if (QFileInfo(setup).isFile()) {
-            const unsigned handle = win::WinExec(QuotedPath(setup), win::SW_SHOWNORMAL);
+            const unsigned handle = win::WinExec(win::QuoteCommandWord(setup, true), win::SW_SHOWNORMAL);
             while (win::GetModuleUsage(handle) != 0) {
                 vcl::Application.ProcessMessages();
                 QThread::msleep(20);
@@ -390,7 +377,7 @@ void TfrmInstall::MakeProgramItems(const QString& source, const QString& destina
     ini.ReadSection(QStringLiteral("ProgramItems"), items);
     // The destination is quoted in every command line, so that "%/VORNALIS" names the one
     // installed program whatever the folder holds: blanks, commas, parentheses or quotes.
-    const QString inCommandLine = QuotedPath(destination);
+    const QString inCommandLine = win::QuoteCommandWord(destination, true);
     for (QString& item : items)
         ExpandDestDir(item, inCommandLine);
     ProgMan->SetProgramItems(items);

@@ -85,9 +85,9 @@ QStringList SplitCommandLine(const QString& commandLine)
     return words;
 }
 
-QString QuoteCommandWord(const QString& word)
+QString QuoteCommandWord(const QString& word, bool always)
 {
-    if (word.isEmpty() || !(word.contains(u' ') || word.contains(u'\t') || word.contains(u'"')))
+    if (!always && (word.isEmpty() || !(word.contains(u' ') || word.contains(u'\t') || word.contains(u'"'))))
         return word;
     QString quoted(1, u'"');
     qsizetype backslashes = 0;

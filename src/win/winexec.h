@@ -26,8 +26,9 @@ inline constexpr unsigned kExecAccessDenied = 5;
 QStringList SplitCommandLine(const QString& commandLine);
 
 // A word that SplitCommandLine gives back unchanged: as it is when it holds no blank, tab or
-// double quote (an empty word too), else quoted with its double quotes escaped.
-QString QuoteCommandWord(const QString& word);
+// double quote (an empty word too), else quoted with its double quotes escaped. With always it
+// is quoted in every case, so that text after it may continue the command line ("" when empty).
+QString QuoteCommandWord(const QString& word, bool always = false);
 
 // The folder searched before PATH: the running program's folder unless set.
 void SetModuleFolder(const QString& folder);
