@@ -1,5 +1,6 @@
 #include "win/profile.h"
 
+#include "support/file_size_limit.h"
 #include "support/unprivileged.h"
 
 #include <gtest/gtest.h>
@@ -9,10 +10,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include <csignal>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace win;
@@ -277,20 +275,13 @@ TEST_F(ProfileTest, AWriteCutShortByTheFileSizeLimitFailsAndKeepsTheOldFile)
 {
     const QByteArray old("[S]\r\nk=v\r\n");
     put(old);
-    // In a child process: the limit is the process's own, and the file grows past it by far.
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        std::signal(SIGXFSZ, SIG_IGN); // a write past the limit then comes back short
-        const rlimit limit{64, 64};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        const bool written = WritePrivateProfileString("S", "big", QString(4000, u'x'), ini);
-        ::_exit(written ? 1 : 0);
+    bool written = true;
+    {
+        // The file grows past the limit by far.
+        support::FileSizeLimit full(64);
+        written = WritePrivateProfileString("S", "big", QString(4000, u'x'), ini);
     }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the cut write was reported as written";
+    EXPECT_FALSE(written) << "the cut write was reported as written";
     EXPECT_EQ(bytes(), old);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
               QStringList{"Vornalis.ini"});
