@@ -26,6 +26,8 @@ protected:
     {
         support::ExecSql(folder.Database(), QStringLiteral("INSERT INTO SIDE (Title, Comment, \"File name\", Edit) VALUES "
                                                            "('Alpha', 'first', '/web/a.htm', 0), ('Beta', 'second', '/web/b.htm', 0)"));
+        // Qt's own boxes: one open while the main window goes runs an event loop of its own, the
+        // loop that took the program's ending; a scripted box returns at once and hides that.
         vcl::SetDialogs(&real);
     }
     void TearDown() override
@@ -75,18 +77,14 @@ TEST_F(StartupTest, ThePlainBoxesAreCaptionedWithTheTitle)
 {
     QStringList shown;
     EXPECT_EQ(run([&](app::TfrmMain&) {
-                  // The run's own answering waits while this look is on: answered here.
-                  QTimer user;
-                  user.setInterval(20);
-                  QObject::connect(&user, &QTimer::timeout, [&] {
-                      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                          shown << box->windowTitle() + u':' + box->text();
-                          box->button(QMessageBox::Ok)->click();
-                      }
-                  });
-                  user.start();
+                  // The boxes of the running program, as the dialogs service is asked for them.
+                  vcl::Dialogs& previous = vcl::dialogs();
+                  vcl::SetDialogs(&support::Scripted());
                   vcl::ShowMessage(QStringLiteral("plain"));
                   vcl::MessageDlg(QStringLiteral("error"), vcl::mtError, vcl::mbOK);
+                  vcl::SetDialogs(&previous);
+                  for (const auto& box : support::Scripted().Boxes)
+                      shown << box.Caption + u':' + box.Text;
               }),
               0);
     EXPECT_EQ(vcl::Application.Title(), QStringLiteral("Vornalis"));
