@@ -1,11 +1,11 @@
 #include "progman_menu.h"
 
+#include "win/save_file.h"
 #include "win/winexec.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace install {
 
@@ -209,9 +209,9 @@ QString TMenuWriter::ItemFile(const QString& group, const QString& item) const
 bool TMenuWriter::save(const QString& path, const QByteArray& bytes)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
-        m_error = QStringLiteral("Cannot write %1: %2").arg(path, f.errorString());
+    QString reason;
+    if (!win::SaveFile(path, bytes, &reason)) {
+        m_error = QStringLiteral("Cannot write %1: %2").arg(path, reason);
         return false;
     }
     return true;

@@ -1,10 +1,10 @@
 #include "classes.h"
 
 #include "exceptions.h"
+#include "win/save_file.h"
 #include "win/text.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 namespace vcl {
 
@@ -107,9 +107,7 @@ void TStringList::LoadFromFile(const QString& fileName)
 
 void TStringList::SaveToFile(const QString& fileName) const
 {
-    QSaveFile f(fileName);
-    const QByteArray bytes = Text().toUtf8();
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
+    if (!win::SaveFile(fileName, Text().toUtf8()))
         throw EInOutError(QStringLiteral("Cannot create file %1").arg(fileName));
 }
 

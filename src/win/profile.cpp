@@ -1,10 +1,10 @@
 #include "profile.h"
 
+#include "save_file.h"
 #include "text.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace win {
 
@@ -94,16 +94,7 @@ bool writeProfile(const Profile& p, const QString& file)
         text += line.text + eol;
     QByteArray bytes = p.bom ? QByteArray("\xEF\xBB\xBF") : QByteArray();
     bytes += text.toUtf8();
-    QSaveFile out(file);
-    // Unbuffered, a write that the disk or the file-size limit cuts short comes back short here;
-    // through the buffer it would be taken for written and the cut file put in the old one's place.
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return false;
-    if (out.write(bytes) != bytes.size()) {
-        out.cancelWriting();
-        return false;
-    }
-    return out.commit();
+    return SaveFile(file, bytes);
 }
 
 // Index of the first header of the section, or -1; end is one past its last line.

@@ -2,6 +2,8 @@
 // entries the service writes.
 #include "install_fixture.h"
 
+#include "support/file_size_limit.h"
+
 #include "install/progman.h"
 #include "install/progman_menu.h"
 #include "install/progman_service.h"
@@ -251,6 +253,25 @@ TEST_F(ProgmanMenuFiles, CommandsActOnTheCurrentGroup)
     const QStringList files = QDir(DataHome() + "/applications").entryList(QDir::Files, QDir::Name);
     EXPECT_EQ(files, (QStringList{"vornalis-one--same.desktop", "vornalis-two--true.desktop"}));
     EXPECT_TRUE(support::ReadFile(DataHome() + "/applications/vornalis-one--same.desktop").contains("Exec=/bin/false\n"));
+}
+
+TEST_F(ProgmanMenuFiles, AnEntryCutShortByTheFileSizeLimitFailsAndKeepsTheOldOne)
+{
+    TMenuWriter writer(install::MenuFolders::FromEnvironment());
+    ASSERT_TRUE(writer.CreateGroup("G"));
+    ASSERT_TRUE(writer.AddItem("/bin/true", "Item", QString())) << writer.Error().toStdString();
+    const QString entry = writer.ItemFile("G", "Item");
+    const QByteArray old = support::ReadFile(entry);
+    bool added = true;
+    {
+        support::FileSizeLimit full(64);
+        added = writer.AddItem("/bin/true " + QString(4000, u'x'), "Item", QString());
+    }
+    EXPECT_FALSE(added) << "the cut entry was reported as written";
+    EXPECT_TRUE(writer.Error().startsWith("Cannot write " + entry + ": ")) << writer.Error().toStdString();
+    EXPECT_EQ(support::ReadFile(entry), old);
+    EXPECT_EQ(QDir(DataHome() + "/applications").entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{QFileInfo(entry).fileName()});
 }
 
 TEST_F(ProgmanMenuFiles, TheServiceIsStartedByTheConversationAndEndsWithIt)

@@ -2,8 +2,11 @@
 #include "vcl/exceptions.h"
 #include "vcl/strutils.h"
 
+#include "support/file_size_limit.h"
+
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -89,6 +92,23 @@ TEST(StringList, UnreadableOrUnwritableFileRaisesInOutError)
     EXPECT_THROW(list.LoadFromFile(missing), EInOutError);
     EXPECT_THROW(list.SaveToFile(missing), EInOutError);
     EXPECT_EQ(list.Count(), 1);
+}
+
+TEST(StringList, ASaveCutShortByTheFileSizeLimitRaisesInOutErrorAndKeepsTheOldFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/lines.txt");
+    TStringList{"old"}.SaveToFile(path);
+    const TStringList big{QString(4000, u'x')};
+    {
+        support::FileSizeLimit full(64);
+        EXPECT_THROW(big.SaveToFile(path), EInOutError);
+    }
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("old\r\n"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{"lines.txt"});
 }
 
 TEST(Cut, CountsCharactersNotUtf16Units)
